@@ -62,16 +62,23 @@ int gridToPixels(int value, int separationUnits)
 
 /**
  * Places the partnership lines and their texts as a drawing does, less the drawing origin: the
- * descent lines in gaps, the sibship lines on levels, the partner lines' texts clear of the
- * lines, of the texts' boxes given and of the visible symbols.
+ * descent lines in gaps, the sibship lines on levels, the symbols' texts that a line would run
+ * through beside those above them, the partner lines' texts clear of the lines, of the symbols'
+ * texts and of the visible symbols.
  */
 void layOutLines(const std::vector<std::unique_ptr<TRelationship>> &relationships,
                  const std::vector<std::unique_ptr<TSymbol>> &symbols,
-                 std::vector<TRect> taken,
+                 const std::vector<std::unique_ptr<TDrawingString>> &texts,
                  TCanvas &canvas)
 {
     placeDescentLinesInGaps(relationships, symbols, canvas);
     separateSibshipLines(relationships);
+    keepTextsOffLines(relationships, symbols, texts);
+    std::vector<TRect> taken;
+    taken.reserve(texts.size());
+    const TPoint origin = drawingOrigin();
+    for (const auto &text : texts)
+        taken.push_back(offsetRect(text->calculatedPosition(), -origin.X, -origin.Y));
     for (const auto &symbol : symbols)
         if (symbol->visible())
             taken.push_back({symbol->x0(), symbol->y0(), symbol->x1(), symbol->y1()});
@@ -177,8 +184,7 @@ void TPedigree::draw(TCanvas &canvas,
         symbol.Draw(canvas, outputType, false);
     }
 
-    // The arrows and the partner lines' texts keep clear of the texts, which stand at the
-    // drawing origin's offset.
+    // The arrows keep clear of the texts, which stand at the drawing origin's offset.
     std::vector<TRect> textBoxes;
     const TPoint origin = drawingOrigin();
     for (const auto &item : fStrings)
@@ -187,7 +193,7 @@ void TPedigree::draw(TCanvas &canvas,
         proband->Draw(canvas, textBoxes);
 
     settings.setPenWidth(canvas, ltRelationships);
-    layOutLines(fRelationships, fSymbols, std::move(textBoxes), canvas);
+    layOutLines(fRelationships, fSymbols, fStrings, canvas);
     for (int i = 0; i < numRelationships(); ++i) {
         TRelationship &relationship = *fRelationships[std::size_t(i)];
         relationship.setSetLines(false);
@@ -352,10 +358,6 @@ void TPedigree::getDimensions(TCanvas &canvas, int &oX, int &oY, int &width, int
         }
     }
 
-    std::vector<TRect> textBoxes;
-    textBoxes.reserve(items.size());
-    for (const auto &item : items)
-        textBoxes.push_back(offsetRect(item->calculatedPosition(), -origin.X, -origin.Y));
     for (const auto &symbol : fSymbols) {
         if (!symbol->visible())
             continue;
@@ -364,7 +366,10 @@ void TPedigree::getDimensions(TCanvas &canvas, int &oX, int &oY, int &width, int
     }
     const TFont formerFont = canvas.font();
     canvas.setFont(scaledTextFont());
-    layOutLines(fRelationships, fSymbols, std::move(textBoxes), canvas);
+    layOutLines(fRelationships, fSymbols, items, canvas);
+    // Texts a line would run through stand beside those above them.
+    for (const auto &item : items)
+        extend(*item);
 
     // The lines drawn where nothing is painted, in the font and pen the drawing draws them with:
     // each piece, its texts and the no-issue reason, the arcs, and the sibship lines left to the

@@ -2,6 +2,7 @@
 
 #include "foundation/uAttributes.h"
 #include "foundation/uCanvas.h"
+#include "model/uDrawingStrings.h"
 #include "model/uRelationships.h"
 #include "model/uSymbols.h"
 
@@ -1784,6 +1785,45 @@ bool boxesMeet(const TRect &a, const TRect &b)
     return a.Left <= b.Right && b.Left <= a.Right && a.Top <= b.Bottom && b.Top <= a.Bottom;
 }
 
+// The lines of a drawing by the columns of it they reach into, drawn with a pen of that width:
+// which of them run through a box.
+class TLinesByColumn
+{
+public:
+    explicit TLinesByColumn(int pen)
+        : fPen(pen)
+    {}
+
+    void add(const TLine &line)
+    {
+        const auto [first, last] =
+            columns(std::min(line.x0(), line.x1()) - fPen, std::max(line.x0(), line.x1()) + fPen);
+        for (int c = first; c <= last; ++c)
+            fLines[c].push_back(&line);
+    }
+    /** Whether a line but `own` runs through the box. */
+    bool through(const TRect &box, const TLine *own = nullptr) const
+    {
+        const auto [first, last] = columns(box.Left - fPen, box.Right + fPen);
+        for (int c = first; c <= last; ++c)
+            if (const auto found = fLines.find(c); found != fLines.end())
+                for (const TLine *line : found->second)
+                    if (line != own && lineThrough(*line, box, fPen))
+                        return true;
+        return false;
+    }
+
+    static constexpr int kColumn = 256;
+    static std::pair<int, int> columns(int left, int right)
+    {
+        return {left / kColumn - (left < 0), right / kColumn - (right < 0)};
+    }
+
+private:
+    int fPen;
+    std::unordered_map<int, std::vector<const TLine *>> fLines;
+};
+
 } // namespace
 
 void keepLabelsOffLines(const std::vector<std::unique_ptr<TRelationship>> &relationships,
@@ -1819,20 +1859,12 @@ void keepLabelsOffLines(const std::vector<std::unique_ptr<TRelationship>> &relat
         return;
     const int pen = std::max(1, relLineWidth());
     // The lines and what is taken by the columns of the drawing they reach into.
-    constexpr int column = 256;
-    auto columns = [](int left, int right) {
-        return std::pair{left / column - (left < 0), right / column - (right < 0)};
-    };
-    std::unordered_map<int, std::vector<const TLine *>> linesBy;
-    for (const TLine *line : lines) {
-        const auto [first, last] = columns(std::min(line->x0(), line->x1()) - pen,
-                                           std::max(line->x0(), line->x1()) + pen);
-        for (int c = first; c <= last; ++c)
-            linesBy[c].push_back(line);
-    }
+    TLinesByColumn linesBy(pen);
+    for (const TLine *line : lines)
+        linesBy.add(*line);
     std::unordered_map<int, std::vector<TRect>> takenBy;
     auto take = [&](const TRect &box) {
-        const auto [first, last] = columns(box.Left, box.Right);
+        const auto [first, last] = TLinesByColumn::columns(box.Left, box.Right);
         for (int c = first; c <= last; ++c)
             takenBy[c].push_back(box);
     };
@@ -1840,17 +1872,14 @@ void keepLabelsOffLines(const std::vector<std::unique_ptr<TRelationship>> &relat
         take(box);
     // Clear of the lines but the one the texts belong to.
     auto clear = [&](const TRect &box, const TLine *own) {
-        const auto [first, last] = columns(box.Left - pen, box.Right + pen);
-        for (int c = first; c <= last; ++c) {
-            if (const auto found = linesBy.find(c); found != linesBy.end())
-                for (const TLine *line : found->second)
-                    if (line != own && lineThrough(*line, box, pen))
-                        return false;
+        if (linesBy.through(box, own))
+            return false;
+        const auto [first, last] = TLinesByColumn::columns(box.Left, box.Right);
+        for (int c = first; c <= last; ++c)
             if (const auto found = takenBy.find(c); found != takenBy.end())
                 for (const TRect &other : found->second)
                     if (boxesMeet(box, other))
                         return false;
-        }
         return true;
     };
     for (const auto &[relationship, line] : labels) {
@@ -1895,5 +1924,133 @@ void keepLabelsOffLines(const std::vector<std::unique_ptr<TRelationship>> &relat
             relationship->setPartnerLabelAt(
                 {free->Left, line->labelAnchor().Y + free->Top - box.Top});
         take(*free);
+    }
+}
+
+void keepTextsOffLines(const std::vector<std::unique_ptr<TRelationship>> &relationships,
+                       const std::vector<std::unique_ptr<TSymbol>> &symbols,
+                       const std::vector<std::unique_ptr<TDrawingString>> &texts)
+{
+    const int pen = std::max(1, relLineWidth());
+    TLinesByColumn lines(pen);
+    bool anyLine = false;
+    for (const auto &relationship : relationships) {
+        if (!relationship)
+            continue;
+        try {
+            relationship->createLines();
+        } catch (const std::exception &) {
+            // Its drawing skips it this time as well.
+            continue;
+        }
+        for (int i = 0; i < relationship->numLines(); ++i) {
+            lines.add(*relationship->getLine(i));
+            anyLine = true;
+        }
+    }
+    if (!anyLine)
+        return;
+    const TPoint origin = drawingOrigin();
+    std::vector<TRect> boxes;
+    boxes.reserve(texts.size());
+    for (const auto &text : texts)
+        boxes.push_back(offsetRect(text->calculatedPosition(), -origin.X, -origin.Y));
+    // The symbols and the texts by the columns of the drawing they reach into: a text's entry
+    // is added again where it moves, and read through its box as it stands.
+    std::vector<TRect> symbolBoxes;
+    std::unordered_map<int, std::vector<std::size_t>> symbolsBy;
+    std::unordered_map<int, std::vector<std::size_t>> textsBy;
+    auto file =
+        [](std::unordered_map<int, std::vector<std::size_t>> &by, const TRect &box, std::size_t i) {
+            const auto [first, last] = TLinesByColumn::columns(box.Left, box.Right);
+            for (int c = first; c <= last; ++c)
+                by[c].push_back(i);
+        };
+    for (const auto &symbol : symbols)
+        if (symbol && symbol->visible()) {
+            symbolBoxes.push_back({symbol->x0(), symbol->y0(), symbol->x1(), symbol->y1()});
+            file(symbolsBy, symbolBoxes.back(), symbolBoxes.size() - 1);
+        }
+    for (std::size_t i = 0; i < boxes.size(); ++i)
+        file(textsBy, boxes[i], i);
+    auto crossed = [&lines](const TRect &box) { return lines.through(box); };
+    // Clear of the lines, the symbols and the texts but those moved with it.
+    auto clear = [&](const TRect &box, const std::vector<std::size_t> &moving) {
+        if (crossed(box))
+            return false;
+        const auto [first, last] = TLinesByColumn::columns(box.Left, box.Right);
+        for (int c = first; c <= last; ++c) {
+            if (const auto found = symbolsBy.find(c); found != symbolsBy.end())
+                for (const std::size_t i : found->second)
+                    if (boxesMeet(box, symbolBoxes[i]))
+                        return false;
+            if (const auto found = textsBy.find(c); found != textsBy.end())
+                for (const std::size_t i : found->second)
+                    if (boxesMeet(box, boxes[i])
+                        && std::find(moving.begin(), moving.end(), i) == moving.end())
+                        return false;
+        }
+        return true;
+    };
+
+    // The texts of a symbol follow each other, those below it in the order written downward.
+    for (std::size_t first = 0; first < texts.size();) {
+        const int owner = texts[first]->symbolID();
+        std::vector<std::size_t> below;
+        std::size_t end = first;
+        for (; end < texts.size() && texts[end]->symbolID() == owner; ++end)
+            if (texts[end]->alignment() == (taCenter | taTop) && !texts[end]->font())
+                below.push_back(end);
+        first = end;
+        const auto through = std::find_if(
+            below.begin(), below.end(), [&](std::size_t i) { return crossed(boxes[i]); });
+        if (through == below.end() || owner < 0 || std::size_t(owner) >= symbols.size()
+            || !symbols[std::size_t(owner)] || !symbols[std::size_t(owner)]->visible())
+            continue;
+        const TSymbol &symbol = *symbols[std::size_t(owner)];
+        const std::vector<std::size_t> moving(through, below.end());
+        // What stays: the symbol and the texts above those that move.
+        std::vector<TRect> staying{{symbol.x0(), symbol.y0(), symbol.x1(), symbol.y1()}};
+        for (auto it = below.begin(); it != through; ++it)
+            staying.push_back(boxes[*it]);
+        const int top = boxes[moving.front()].Top;
+        int bottom = top;
+        int width = 0;
+        for (const std::size_t i : moving) {
+            bottom = std::max(bottom, boxes[i].Bottom);
+            width = std::max(width, boxes[i].width());
+        }
+        // A line of text lower at a time, as the texts are written.
+        const int step = below.size() > 1 ? std::max(1, boxes[below[1]].Top - boxes[below[0]].Top)
+                                          : boxes[below[0]].height() + 1;
+        const int gap = std::max(pen + 2, step / 2);
+        std::optional<TRect> free;
+        for (int at = top - step; at >= symbol.y0() && !free; at -= step) {
+            const int atBottom = at + bottom - top;
+            int left = INT_MAX;
+            int right = INT_MIN;
+            for (const TRect &box : staying)
+                if (box.Top <= atBottom && at <= box.Bottom) {
+                    left = std::min(left, box.Left);
+                    right = std::max(right, box.Right);
+                }
+            if (left > right)
+                continue;
+            for (const int x : {right + gap, left - gap - width})
+                if (const TRect box{x, at, x + width, atBottom}; clear(box, moving)) {
+                    free = box;
+                    break;
+                }
+        }
+        if (!free)
+            continue;
+        // Each keeps its place in the column, written about its middle.
+        const int middle = free->Left + width / 2;
+        for (const std::size_t i : moving) {
+            const int y = free->Top + boxes[i].Top - top;
+            texts[i]->setPosition({middle + origin.X, y + origin.Y});
+            boxes[i] = offsetRect(texts[i]->calculatedPosition(), -origin.X, -origin.Y);
+            file(textsBy, boxes[i], i);
+        }
     }
 }

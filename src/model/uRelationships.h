@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+class TDrawingString;
 class TSymbol;
 class TFamAttributes;
 
@@ -561,6 +562,19 @@ void separateSibshipLines(const std::vector<std::unique_ptr<TRelationship>> &rel
 void placeDescentLinesInGaps(const std::vector<std::unique_ptr<TRelationship>> &relationships,
                              const std::vector<std::unique_ptr<TSymbol>> &symbols,
                              TCanvas &canvas);
+
+/**
+ * The texts below a symbol that a line runs through, from the first of them to the last text,
+ * moved up beside the texts that stay (to their right, else to their left), no higher than the
+ * symbol's top, where no line runs through them and they meet no symbol and no other text: so
+ * the texts of people placed closer than their texts reach stay off the lines to the children.
+ * Nothing moves where there is no such place. The lines must be placed
+ * (`placeDescentLinesInGaps`, `separateSibshipLines`); they are laid out again. The texts'
+ * positions hold the drawing origin.
+ */
+void keepTextsOffLines(const std::vector<std::unique_ptr<TRelationship>> &relationships,
+                       const std::vector<std::unique_ptr<TSymbol>> &symbols,
+                       const std::vector<std::unique_ptr<TDrawingString>> &texts);
 
 /**
  * The texts of the level and upright partner lines, moved where no line runs through them and

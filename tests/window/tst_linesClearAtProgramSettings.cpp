@@ -102,8 +102,8 @@ protected:
 
     /**
      * The family drawn as the window draws it: every line through a symbol or a text, every two
-     * lines along each other, and every end of a line outside the drawing's extent; empty when
-     * there is none.
+     * lines along each other, every text over another, and every end of a line and every text
+     * outside the drawing's extent; empty when there is none.
      */
     std::string faults()
     {
@@ -120,8 +120,13 @@ protected:
             drawn.linesAlongLines(fSettings.relLineWidth(), symbolWidth).listed;
         if (!along.empty())
             found += along + "\n";
+        found += drawn.textsOverTexts().listed;
         int left = 0, top = 0, right = 0, bottom = 0;
         pedigree().getDimensions(drawn.canvas(), left, top, right, bottom);
+        for (const TDrawnText &text : drawn.texts())
+            if (text.rect.Left < left || text.rect.Right > right || text.rect.Top < top
+                || text.rect.Bottom > bottom)
+                found += "text \"" + text.text.toStdString() + "\" outside the extent\n";
         int outside = 0;
         for (int r = 0; r < pedigree().numRelationships(); ++r)
             for (int i = 0; i < pedigree().getRelationship(r)->numLines(); ++i) {
@@ -187,8 +192,8 @@ TEST_P(LineTableAtProgramSettings, noLineThroughASymbolOrATextWhenOpenedReadBack
 // The same families with every fifth person given two test results, each written with its
 // date and its description, so that the person's texts hang twice as deep. The families whose
 // people were placed by hand keep their stored places when opened: their lines go round the
-// deeper texts. Where the rows were placed closer than the texts reach (down past the top of
-// the children below), no line can pass them until F4 spaces the rows.
+// deeper texts, and where the rows were placed closer than the texts reach (down past the top
+// of the children below), the texts that would hang across the lines stand beside the others.
 TEST_P(LineTableAtProgramSettings, noLineThroughTheTestResultsOfEveryFifthPerson)
 {
     {
@@ -208,26 +213,14 @@ TEST_P(LineTableAtProgramSettings, noLineThroughTheTestResultsOfEveryFifthPerson
         ASSERT_NO_FATAL_FAILURE(store(built, QStringLiteral("RESULTS")));
         built.FreeObjects();
     }
-    const std::vector<std::string> rowsCloserThanTheTexts{"partnersPlacedApart",
-                                                          "childlessCousinsPlacedApart",
-                                                          "cousinsPlacedApart",
-                                                          "twinsInTwoRows",
-                                                          "twoLinesThroughOneGap"};
-    const bool checkedAsStored =
-        std::find(rowsCloserThanTheTexts.begin(), rowsCloserThanTheTexts.end(), GetParam().name)
-        == rowsCloserThanTheTexts.end();
     ASSERT_NO_FATAL_FAILURE(open(QStringLiteral("RESULTS")));
     int withResults = 0;
     for (int i = 0; i < pedigree().numSymbols(); ++i)
         withResults += pedigree().getSymbol(i)->testResults().size() == 2 ? 1 : 0;
     ASSERT_EQ(withResults, (pedigree().numSymbols() + 4) / 5) << "the results are read back";
-    if (checkedAsStored) {
-        EXPECT_EQ(faults(), "") << "as laid out when first opened";
-    }
+    EXPECT_EQ(faults(), "") << "as laid out when first opened";
     ASSERT_NO_FATAL_FAILURE(open(QStringLiteral("RESULTS")));
-    if (checkedAsStored) {
-        EXPECT_EQ(faults(), "") << "as read back";
-    }
+    EXPECT_EQ(faults(), "") << "as read back";
     fWindow->SetPositionsActionExecute();
     EXPECT_EQ(faults(), "") << "after F4";
     ASSERT_NO_FATAL_FAILURE(open(QStringLiteral("RESULTS")));

@@ -181,7 +181,7 @@ TEST_F(TextsSpacedAfterEdit, AParentPlacedByHandKeepsHisPlaceAndTheUserIsToldOfF
 // The mother's dates and comments, typed after the family was placed, reach down past the
 // sibship line over her five children: their row comes down, so that the line runs below
 // them, as a step of Undo of its own. Where a son was placed by hand, the row stays and the
-// user is told of F4.
+// user is told of F4, and the texts that would hang across the lines stand beside the others.
 TEST_F(TextsSpacedAfterEdit, TextsGrownDownToTheSibshipLineBringTheRowBelowDown)
 {
     for (const bool byHand : {false, true}) {
@@ -217,7 +217,8 @@ TEST_F(TextsSpacedAfterEdit, TextsGrownDownToTheSibshipLineBringTheRowBelowDown)
             ASSERT_EQ(scriptedPresenter().messages.size(), 1u);
             EXPECT_TRUE(scriptedPresenter().messages[0].instruction.contains(
                 QStringLiteral("run into the lines to the children below")));
-            EXPECT_NE(drawn.linesThroughSymbolsAndTexts().listed, "");
+            // The texts that would hang across the lines stand beside the others.
+            EXPECT_EQ(drawn.linesThroughSymbolsAndTexts().listed, "");
             continue;
         }
         EXPECT_GT(person(son).row(), row);
