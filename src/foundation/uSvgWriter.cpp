@@ -998,10 +998,8 @@ TSvgWriter::TSvgWriter(QIODevice *output, QSize size, int pixelsPerInch)
 {}
 
 TSvgWriter::TSvgWriter(QIODevice *output, QSize size, QSize pixelsPerInch, int paperPixelsPerInch)
-    : fEngine(std::make_unique<TSvgPaintEngine>(output,
-                                                size,
-                                                validResolution(paperPixelsPerInch),
-                                                validResolution(pixelsPerInch.height())))
+    : fEngine(std::make_unique<TSvgPaintEngine>(
+        output, size, validResolution(paperPixelsPerInch), validResolution(pixelsPerInch.height())))
     , fSize(size)
     , fPixelsPerInch(validResolution(pixelsPerInch.width()),
                      validResolution(pixelsPerInch.height()))
