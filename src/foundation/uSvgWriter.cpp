@@ -267,13 +267,19 @@ void appendPathData(TText &out, const QPainterPath &path, QPointF shift)
 class TSvgPaintEngine final : public QPaintEngine
 {
 public:
-    TSvgPaintEngine(QIODevice *output, QSize size, int pixelsPerInch)
+    /**
+     * `pixelsPerInch` lays the pixels out on paper; `fontPixelsPerInch` is the resolution of the
+     * device drawn on, which gives a font sized in points its pixels, as it gave them to what was
+     * laid out in it.
+     */
+    TSvgPaintEngine(QIODevice *output, QSize size, int pixelsPerInch, int fontPixelsPerInch)
         : QPaintEngine(PaintEngineFeatures(AllFeatures) & ~PaintEngineFeatures(PerspectiveTransform)
                        & ~PaintEngineFeatures(ConicalGradientFill)
                        & ~PaintEngineFeatures(PorterDuff))
         , fOutput(output)
         , fSize(size)
         , fPixelsPerInch(pixelsPerInch > 0 ? pixelsPerInch : 96)
+        , fFontPixelsPerInch(fontPixelsPerInch > 0 ? fontPixelsPerInch : 96)
     {}
 
     void setPlacedAsPicture(bool on) { fPlacedAsPicture = on; }
@@ -747,7 +753,7 @@ private:
             appendFamily(declarations, font.family());
             declarations += ";font-size:";
             if (font.pixelSize() == -1)
-                appendNumber(declarations, font.pointSizeF() * fPixelsPerInch / 72);
+                appendNumber(declarations, font.pointSizeF() * fFontPixelsPerInch / 72);
             else
                 appendWholeNumber(declarations, font.pixelSize());
             // With its unit: browsers take no bare number for a font's size in a style sheet.
@@ -939,6 +945,7 @@ private:
     QIODevice *fOutput;
     QSize fSize;
     int fPixelsPerInch;
+    int fFontPixelsPerInch;
 
     static constexpr std::size_t kPieceBytes = std::size_t(1) << 20;
 
@@ -991,7 +998,8 @@ TSvgWriter::TSvgWriter(QIODevice *output, QSize size, int pixelsPerInch)
 {}
 
 TSvgWriter::TSvgWriter(QIODevice *output, QSize size, QSize pixelsPerInch, int paperPixelsPerInch)
-    : fEngine(std::make_unique<TSvgPaintEngine>(output, size, validResolution(paperPixelsPerInch)))
+    : fEngine(std::make_unique<TSvgPaintEngine>(
+        output, size, validResolution(paperPixelsPerInch), validResolution(pixelsPerInch.height())))
     , fSize(size)
     , fPixelsPerInch(validResolution(pixelsPerInch.width()),
                      validResolution(pixelsPerInch.height()))

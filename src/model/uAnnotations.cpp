@@ -69,12 +69,18 @@ bool TAnnotation::performDblClick(bool readOnly)
 
 TRect TAnnotation::calculatedPosition() const
 {
-    TRect r = objectRect();
-    r.Left -= fWinLeft;
-    r.Right -= fWinLeft;
-    r.Top -= fWinTop;
-    r.Bottom -= fWinTop;
-    return r;
+    // The box was recorded in unscaled pixels, less the drawing origin in force then; the drawing
+    // draws it at the drawing scale. Where it stands in the drawing, without any origin, as every
+    // other part of the extent does, however the window was scrolled.
+    const double scale = settings().scaling() > 0 ? double(settings().scaling()) : 1.0;
+    const auto placed = [scale](int unscaled, int origin) {
+        return roundHalfEven(unscaled * scale) + origin;
+    };
+    const TRect r = objectRect();
+    return {placed(r.Left, fWinLeft),
+            placed(r.Top, fWinTop),
+            placed(r.Right, fWinLeft),
+            placed(r.Bottom, fWinTop)};
 }
 
 int annotationCounter()

@@ -64,7 +64,10 @@ public:
      * opened read only, leaves the document and answers False.
      */
     bool performDblClick(bool readOnly) override;
-    /** The object rectangle moved back by the origin in force when it was last positioned. */
+    /**
+     * Where the screen drew the box last, in the drawing without its origin: the object
+     * rectangle at the drawing scale, moved by the origin in force then. Empty when never drawn.
+     */
     TRect calculatedPosition() const override;
 
     /** The RTF document followed by a terminating zero; empty for a new annotation. */

@@ -375,6 +375,12 @@ void TPedigree::getDimensions(TCanvas &canvas, int &oX, int &oY, int &width, int
     // each piece, its texts and the no-issue reason, the arcs, and the sibship lines left to the
     // crossings routine with their hops.
     TBoundsCanvas drawn(canvas);
+    // The no-issue bars under the symbols and their reasons, with the symbols' pen, as the
+    // symbols draw them.
+    drawn.pen().Width = settings.symLineWidth();
+    for (const auto &symbol : fSymbols)
+        if (symbol->visible() && !symbol->isDeleted() && symbol->NoIssue())
+            symbol->drawNoIssueBar(drawn, scaledTextFont());
     drawn.setFont(scaledTextFont());
     settings.setPenWidth(drawn, ltRelationships);
     TCrossingsList deferred;

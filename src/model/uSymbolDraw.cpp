@@ -808,24 +808,42 @@ void TSymbol::Draw(TCanvas &canvas, eOutput outputType, bool prelim)
     if (fNoIssue) {
         if (fLastStringY == 0)
             fLastStringY = y + r + 2 * lw;
-        const int penWidth = canvas.pen().Width;
-        const int g = std::max(2, symRadius / 30);
-        const int barY = fLastStringY + g;
-        const TColor formerPenColour = canvas.pen().Color;
-        canvas.pen().Color = clSilver;
-        stroke(canvas, x, y + r + penWidth, x, barY);
-        canvas.pen().Color = formerPenColour;
-        stroke(canvas, x - r, barY, x + r, barY);
-        stroke(canvas, x - r, barY + 2 * penWidth, x + r, barY + 2 * penWidth);
-        if (!fNoIssueReason.isEmpty()) {
-            canvas.setBkMode(bkTransparent);
-            const TSize size = canvas.textExtent(fNoIssueReason);
-            canvas.textOut(
-                x - size.cx / 2, fLastStringY + 2 * penWidth + size.cy / 2, fNoIssueReason);
-        }
+        drawNoIssueBar(canvas, formerFont);
     }
 
     // The whole font goes back, not only its height: the mark and age fonts must not reach the
     // text items drawn next.
     canvas.setFont(formerFont);
+}
+
+void TSymbol::drawNoIssueBar(TCanvas &canvas, const TFont &drawingFont)
+{
+    const TViewAttributes &settings = ::settings();
+    const int symRadius = settings.symRadius();
+    const int r = symRadius / 10;
+    const int x = pX();
+    const int y = pY();
+    // Below the symbol's texts, or right below the symbol when it has none (Draw keeps that).
+    const int below = fLastStringY != 0 ? fLastStringY : y + r + 2 * settings.symLineWidth();
+    const int penWidth = canvas.pen().Width;
+    const int g = std::max(2, symRadius / 30);
+    const int barY = below + g;
+    const TColor formerPenColour = canvas.pen().Color;
+    canvas.pen().Color = clSilver;
+    stroke(canvas, x, y + r + penWidth, x, barY);
+    canvas.pen().Color = formerPenColour;
+    stroke(canvas, x - r, barY, x + r, barY);
+    stroke(canvas, x - r, barY + 2 * penWidth, x + r, barY + 2 * penWidth);
+    if (fNoIssueReason.isEmpty())
+        return;
+    // In one font and alignment whatever the marks and texts drawn before it left on the canvas,
+    // so that it stands below the bars, centred, where the extent measures it.
+    canvas.setFont(drawingFont);
+    canvas.font().Height = symRadius * 3 / 16;
+    canvas.font().Style |= fsBold;
+    const unsigned formerAlign = canvas.setTextAlign(taLeft | taTop);
+    canvas.setBkMode(bkTransparent);
+    const TSize size = canvas.textExtent(fNoIssueReason);
+    canvas.textOut(x - size.cx / 2, below + 2 * penWidth + size.cy / 2, fNoIssueReason);
+    canvas.setTextAlign(formerAlign);
 }

@@ -69,6 +69,13 @@ public:
      */
     void Draw(TCanvas &canvas, eOutput outputType, bool prelim) override;
     /**
+     * The no-issue bar under the symbol and its reason below it, as Draw draws them with the
+     * canvas's pen: the reason in the mark font made from `drawingFont` (the font the drawing
+     * draws the symbol in), aligned by its top left corner. The drawing's extent measures them
+     * with this too; it changes nothing of the symbol.
+     */
+    void drawNoIssueBar(TCanvas &canvas, const TFont &drawingFont);
+    /**
      * Ends a drag by a pixel delta, snapping to whole tenths of a separation unit. For a lone
      * symbol dragged vertically (`SoleSymToMove`) only `RowDiff` is set, for the pedigree.
      */

@@ -185,6 +185,26 @@ TEST(SvgWriter, aDrawingMadeOnItRendersAsItsPlayedPicture)
     EXPECT_EQ(differingPixels(rendered(played.data()), rendered(straight.data())), 0);
 }
 
+// A font sized in points takes its pixels from the resolution drawn at, as what was laid out in it
+// (a note's rich text) was measured, not from the resolution the pixels stand at on paper.
+TEST(SvgWriter, aFontInPointsIsAsLargeAsOnTheDeviceDrawnOnWhateverThePaper)
+{
+    for (const int paper : {96, 300}) {
+        SCOPED_TRACE(paper);
+        QBuffer out;
+        out.open(QIODevice::WriteOnly);
+        {
+            TSvgWriter svg(&out, kSize, QSize(96, 96), paper);
+            QPainter painter(&svg);
+            QFont font(QStringLiteral("DejaVu Sans"));
+            font.setPointSize(12);
+            painter.setFont(font);
+            painter.drawText(QPointF(10, 50), QStringLiteral("Seen in clinic"));
+        }
+        EXPECT_TRUE(out.data().contains("font-size:16px")) << out.data().left(600).toStdString();
+    }
+}
+
 // One class per pen and brush, however many shapes share them; no group per shape; numbers that
 // are not whole end after three decimals; the size on paper follows the resolution.
 TEST(SvgWriter, writesEachStyleOnceAndShortNumbers)

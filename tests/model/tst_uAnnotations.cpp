@@ -223,7 +223,9 @@ TEST_F(Annotations, OnlyTheScreenRecordsTheBoxAndTheOrigin)
                 EXPECT_NEAR(annotation.objectRect().Bottom, 2 * device.Bottom, 1);
                 EXPECT_EQ(annotation.winLeft(), 40);
                 EXPECT_EQ(annotation.winTop(), 20);
-                EXPECT_EQ(annotation.calculatedPosition().Left, 2 * device.Left - 40);
+                // Where the device drew it, without the origin in force then.
+                EXPECT_NEAR(annotation.calculatedPosition().Left, device.Left + 40, 1);
+                EXPECT_NEAR(annotation.calculatedPosition().Top, device.Top + 20, 1);
             } else {
                 EXPECT_EQ(annotation.objectRect(), TRect{}) << output << forPositioning;
                 EXPECT_EQ(annotation.winLeft(), 0);

@@ -708,6 +708,63 @@ TEST_F(SymbolDrawing, NoIssueBarBelowTheSymbolOrItsTexts)
     EXPECT_EQ(fCanvas.recordsOf(TCanvasOp::LineTo)[1].points[0].Y, 148);
 }
 
+// The reason stands centred below the bars in the bold mark font, whatever the symbol's marks,
+// state texts and age, or an earlier symbol, left on the canvas as its font and alignment; the
+// drawing's extent measures it with the same code.
+TEST_F(SymbolDrawing, TheNoIssueReasonStandsBelowTheBarsWhateverWasDrawnBefore)
+{
+    struct Case
+    {
+        const char *name;
+        TSymbolSets marks;
+        bool ageUpperRight;
+        eSurrogateOrDonor donor;
+        unsigned alignLeft; // by an earlier symbol
+    };
+    const Case cases[] = {
+        {"plain", {}, false, sdNone, taLeft | taTop},
+        {"a mark text", TSymbolSets{ePlus}, false, sdNone, taLeft | taTop},
+        {"normal", TSymbolSets{mNormal}, false, sdNone, taLeft | taTop},
+        {"a donor letter", {}, false, sdSpermDonor, taLeft | taTop},
+        {"the age at the upper right", {}, true, sdNone, taLeft | taTop},
+        {"after a symbol that left centre and bottom", {}, false, sdNone, taCenter | taBottom},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        fCanvas.clearRecords();
+        fCanvas.setTextAlign(c.alignLeft);
+        fSymbol.setSex(male);
+        fSymbol.setSymbolSet(c.marks);
+        fSymbol.setSurrogateOrDonor(c.donor);
+        fSymbol.setAge(c.ageUpperRight ? 40 : 0);
+        fSettings.setShowAge(c.ageUpperRight);
+        fSettings.setShowAgeUpR(c.ageUpperRight);
+        fSymbol.setNoIssue(true);
+        fSymbol.setNoIssueReason(QStringLiteral("infertile"));
+        draw();
+        std::vector<TCanvasRecord> reasons;
+        for (const TCanvasRecord &r : texts())
+            if (r.text == QStringLiteral("infertile"))
+                reasons.push_back(r);
+        ASSERT_EQ(reasons.size(), 1u);
+        const TCanvasRecord &reason = reasons[0];
+        EXPECT_EQ(reason.textAlign, taLeft | taTop);
+        EXPECT_EQ(reason.font.Height, 300 * 3 / 16);
+        EXPECT_TRUE(reason.font.Style & fsBold);
+        const int tw = reason.rect.Right - reason.rect.Left;
+        const int th = reason.rect.Bottom - reason.rect.Top;
+        EXPECT_EQ(reason.points[0], (TPoint{kX - tw / 2, 138 + 8 + th / 2}));
+        // Below the lower bar, at 156.
+        EXPECT_GT(reason.rect.Top, 156);
+        // Drawn alone in the font the symbol is drawn in, as the extent measures it: the same.
+        fCanvas.clearRecords();
+        fSymbol.drawNoIssueBar(fCanvas, fCanvas.font());
+        ASSERT_EQ(texts().size(), 1u);
+        EXPECT_EQ(texts()[0].rect, reason.rect);
+        EXPECT_EQ(fSymbol.lastStringY(), 138);
+    }
+}
+
 // ---- Clip and canvas state ----
 
 TEST_F(SymbolDrawing, SkippedOutsideTheClipExceptIntoAMetafile)

@@ -691,8 +691,9 @@ INSTANTIATE_TEST_SUITE_P(Families,
 
 // What the partnership lines draw beside the lines themselves (the kinship and the name written
 // over a couple at the left edge, the reason under a childless couple, an arc line's curve over
-// the top row, the hops of sibship lines over other lines) and a note the family has never
-// drawn, lie inside the drawing's extent, which every output takes as its picture.
+// the top row, the hops of sibship lines over other lines), the reason a childless individual
+// has under the bar below him, and a note the family has never drawn, lie inside the drawing's
+// extent, which every output takes as its picture.
 TEST_F(LaidOutFamily, whatTheLinesDrawAndANoteNeverDrawnLieInsideTheDrawingsExtent)
 {
     // Grandparents; their son and daughter with their spouses; the son's two sons and the
@@ -760,6 +761,14 @@ TEST_F(LaidOutFamily, whatTheLinesDrawAndANoteNeverDrawnLieInsideTheDrawingsExte
         }
         one->setAttributes(f);
     }
+    // The son of the second marriage has no children either: his own bar and a reason longer
+    // than the family is wide under him, on the bottom row.
+    QString ownReason;
+    for (int i = 0; i < 12; ++i)
+        ownReason += QStringLiteral("no children, by his own choice; ");
+    ownReason = ownReason.trimmed();
+    sym(10).setNoIssue(true);
+    sym(10).setNoIssueReason(ownReason);
     // A note beyond the right of the family, placed but never drawn.
     auto note = std::make_unique<TAnnotation>();
     note->stream() = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fnil Calibri;}}\\pard\\f0\\fs24 "
@@ -779,7 +788,7 @@ TEST_F(LaidOutFamily, whatTheLinesDrawAndANoteNeverDrawnLieInsideTheDrawingsExte
     for (const TCanvasRecord &record : fDrawn->canvas().records()) {
         if (record.op == TCanvasOp::TextOut) {
             if (record.text == QStringLiteral("0.06250") || record.text == name
-                || record.text == reason)
+                || record.text == reason || record.text == ownReason)
                 drawn[record.text.toStdString()].push_back(record.rect);
         } else if (record.op == TCanvasOp::Arc) {
             // The half of the ellipse the arc runs along, from its ends at the middle height.
@@ -796,6 +805,7 @@ TEST_F(LaidOutFamily, whatTheLinesDrawAndANoteNeverDrawnLieInsideTheDrawingsExte
     EXPECT_EQ(drawn.count("0.06250"), 1u);
     EXPECT_EQ(drawn.count(name.toStdString()), 1u);
     EXPECT_EQ(drawn.count(reason.toStdString()), 1u);
+    EXPECT_EQ(drawn.count(ownReason.toStdString()), 1u);
     EXPECT_EQ(drawn.count("note"), 1u);
     EXPECT_GE(drawn["arc"].size(), 2u) << "an arc line and hops are drawn";
     for (const auto &[what, rects] : drawn)

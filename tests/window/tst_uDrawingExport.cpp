@@ -767,3 +767,54 @@ TEST_F(DrawingExport, TheImageFilesHoldANoteNeverDrawnAndALongNameOverTheLine)
         EXPECT_LT(ink.bottom(), image->height() - 3);
     }
 }
+
+// A note right of the family, and the reason the daughter has no children written under her
+// wider than the family, come out whole in the SVG and the PNG at every resolution of the
+// settings, not only at the screen's, whether the family has never drawn the note or the window
+// last drew it scrolled right and down.
+TEST_F(DrawingExport, ANoteAndAReasonAreWholeInTheImageFilesAtEveryResolution)
+{
+    person(2).setNoIssue(true);
+    person(2).setNoIssueReason(
+        QStringLiteral("no children by choice, as both of them told us in the clinic"));
+    for (const int resolution : {96, 150, 300}) {
+        for (const bool shownScrolled : {false, true}) {
+            SCOPED_TRACE(resolution);
+            SCOPED_TRACE(shownScrolled ? "shown scrolled" : "never drawn");
+            fSettings.setResolution(resolution, resolution);
+            while (pedigree().numAnnotations() > 0)
+                pedigree().removeAnnotationObject(pedigree().getAnnotation(0));
+            auto note = std::make_unique<TAnnotation>();
+            note->stream() = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fnil Calibri;}}\\pard\\f0\\fs24 "
+                             "Seen in clinic\\par}";
+            note->setPX(pedigree().getSymbol(1)->pX() + 300);
+            note->setPY(pedigree().getSymbol(1)->pY());
+            note->copyPosition();
+            pedigree().addAnnotation(std::move(note));
+            if (shownScrolled) {
+                QImage window(800, 600, QImage::Format_RGB32);
+                TPainterCanvas onWindow(&window);
+                const TDrawingOriginScope scrolled(200, 20);
+                object().PaintTo(onWindow);
+            }
+
+            scriptedPresenter().answerFile(path(QStringLiteral("note.svg")));
+            ASSERT_TRUE(fForm->saveDrawingAs(soEMF, nullptr));
+            QFile file(path(QStringLiteral("note.svg")));
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            const QImage svg = renderedSvg(file.readAll());
+            scriptedPresenter().answerFile(path(QStringLiteral("note.png")));
+            ASSERT_TRUE(fForm->saveDrawingAs(soPNG, nullptr));
+            const QImage png(path(QStringLiteral("note.png")));
+            for (const auto &[what, image] : {std::pair{"svg", &svg}, std::pair{"png", &png}}) {
+                SCOPED_TRACE(what);
+                ASSERT_FALSE(image->isNull());
+                const QRect ink = inkOf(*image);
+                EXPECT_GT(ink.left(), 2);
+                EXPECT_GT(ink.top(), 2);
+                EXPECT_LT(ink.right(), image->width() - 3) << image->width();
+                EXPECT_LT(ink.bottom(), image->height() - 3) << image->height();
+            }
+        }
+    }
+}

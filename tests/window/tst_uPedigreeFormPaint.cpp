@@ -1,3 +1,4 @@
+#include "TFamilyConsistency.h"
 #include "TGeneratedPedigree.h"
 #include "TRecordingCanvas.h"
 #include "TRecordingWriter.h"
@@ -8,11 +9,13 @@
 #include "foundation/uAgeCodes.h"
 #include "foundation/uAttributes.h"
 #include "foundation/uBaseClasses.h"
+#include "model/uAnnotations.h"
 #include "model/uDrawingStrings.h"
 #include "model/uManifestationStatus.h"
 #include "model/uLines.h"
 #include "model/uManifestations.h"
 #include "model/uPedigree.h"
+#include "model/uRelationships.h"
 #include "model/uSymbols.h"
 #include "window/forms/uPedigreeForm.h"
 #include "window/uPedigreeObject.h"
@@ -1039,4 +1042,97 @@ TEST_F(PedigreeFormPaint, LinesPastTheLeftEdgeAreBroughtIntoTheDrawing)
     const TPoint corner = linesCorner(pedigree());
     EXPECT_GE(corner.X, 0);
     EXPECT_GE(corner.Y, 0);
+}
+
+namespace {
+
+/** The drawing's left and top edges as the drawing measures them, without the drawing origin. */
+TPoint extentCorner(TPedigree &family)
+{
+    TRecordingCanvas measure;
+    int oX = 0, oY = 0, right = 0, bottom = 0;
+    family.getDimensions(measure, oX, oY, right, bottom);
+    return {oX, oY};
+}
+
+/** Mother, father and daughter placed by hand, the couple's lines laid out. */
+void placedTrio(TPedigreeObject &object)
+{
+    addPlacedPeople(object.Pedigree(),
+                    {{female, -1, -1, 40, 20}, {male, -1, -1, 60, 20}, {female, 0, 1, 50, 40}});
+    object.Pedigree().setPositionsSetOnInput(true);
+    bool useGraph = false;
+    object.resetStructuredPedigree(true, useGraph);
+}
+
+} // namespace
+
+// What the drawing draws past its left and top edges beside the lines, where no scrolling shows
+// it (a couple's name written over their line, wider than the family and standing above it), is
+// brought in as the lines are: the window moves the family until the drawing's extent starts
+// inside, and no further than that takes.
+TEST_F(PedigreeFormPaint, ANamePastTheLeftAndTopEdgesIsBroughtIntoTheDrawing)
+{
+    placedTrio(object());
+    TDrawingControls controls = settings().DrawingControls();
+    controls.include(dcShowMarriageNames);
+    settings().setDrawingControls(controls);
+    ASSERT_GT(pedigree().numRelationships(), 0);
+    TRelationship *couple = pedigree().getRelationship(0);
+    TFamAttributes *attributes =
+        pedigree().famAttributes().locateWithCreate(couple->Mum(), couple->Dad());
+    attributes->setName(
+        QStringLiteral("married at the registry office of the old town hall in the spring"));
+    couple->setAttributes(attributes);
+
+    // Moved by whole columns and rows until the lines stand within a column of the edges, the
+    // name past them.
+    const int column = s() / 10;
+    ASSERT_GT(column, 0);
+    extentCorner(pedigree());
+    const TPoint lines = linesCorner(pedigree());
+    pedigree().moveObjects({-(lines.X / column * column), -(lines.Y / column * column)}, false);
+    const TPoint before = extentCorner(pedigree());
+    ASSERT_GE(linesCorner(pedigree()).X, 0);
+    ASSERT_GE(linesCorner(pedigree()).Y, 0);
+    ASSERT_LT(before.X, 0);
+    ASSERT_LT(before.Y, 0);
+
+    paint();
+    const TPoint after = extentCorner(pedigree());
+    EXPECT_GE(after.X, 0);
+    EXPECT_GE(after.Y, 0);
+    EXPECT_LE(after.X, column);
+    EXPECT_LE(after.Y, column);
+}
+
+// A note in view of a window scrolled right and down is counted in the drawing's extent where it
+// is drawn: nothing moves, however often the window paints.
+TEST_F(PedigreeFormPaint, ANoteInViewOfAScrolledWindowMovesNothing)
+{
+    placedTrio(object());
+    const TSymbol &mother = *pedigree().getSymbol(0);
+    auto note = std::make_unique<TAnnotation>();
+    note->stream() = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fnil Calibri;}}\\pard\\f0\\fs24 "
+                     "Seen in clinic\\par}";
+    note->setPX(mother.pX());
+    note->setPY(mother.pY() + s() / 2);
+    note->copyPosition();
+    const TPoint placedAt = note->position();
+    pedigree().addAnnotation(std::move(note));
+    // The note's corner stands less than half the scroll from the drawing's edges.
+    setDrawingOrigin(placedAt.X * 3 / 4, placedAt.Y * 3 / 4);
+    std::vector<TPoint> cells;
+    for (int i = 0; i < pedigree().numSymbols(); ++i)
+        cells.push_back({pedigree().getSymbol(i)->col(), pedigree().getSymbol(i)->row()});
+
+    for (int time = 0; time < 3; ++time) {
+        SCOPED_TRACE(time);
+        paint();
+        for (int i = 0; i < pedigree().numSymbols(); ++i) {
+            EXPECT_EQ(pedigree().getSymbol(i)->col(), cells[std::size_t(i)].X) << i;
+            EXPECT_EQ(pedigree().getSymbol(i)->row(), cells[std::size_t(i)].Y) << i;
+        }
+        EXPECT_EQ(pedigree().getAnnotation(0)->position(), placedAt);
+    }
 }

@@ -244,30 +244,22 @@ void TPedigreeForm::DisplayBoxPaint(TCanvas &canvas)
                 annotation.setPosition({at.X + px, at.Y});
                 annotation.setObjectRect(offsetRect(annotation.objectRect(), px, 0));
             }
+            // The extent moved with the family.
+            PedigreeObject().getDimensions(
+                canvas, pedigree, pedXorigin, pedYorigin, pedigreeWidth, pedigreeHeight);
         }
         fCheckCentrePositions = false;
     }
-    // Lines routed left of or above every individual may reach past the drawing's left or top
-    // edge, where no scrolling shows them: the family moves right or down until they are in, as
-    // it does when the user scrolls past that edge. They stand less the drawing origin.
-    {
-        const TPoint origin = drawingOrigin();
-        int left = 0;
-        int top = 0;
-        for (int r = 0; r < pedigree.numRelationships(); ++r) {
-            const TRelationship *couple = pedigree.getRelationship(r);
-            for (int i = 0; couple && i < couple->numLines(); ++i) {
-                const TLine &line = *couple->getLine(i);
-                left = std::min({left, line.x0() + origin.X, line.x1() + origin.X});
-                top = std::min({top, line.y0() + origin.Y, line.y1() + origin.Y});
-            }
-        }
+    // What is drawn left of or above every individual (lines routed there, a couple's name
+    // written over their line, an arc, a reason under a symbol, a note) may reach past the
+    // drawing's left or top edge, where no scrolling shows it: the family moves right or down
+    // until the drawing's extent starts inside, as it does when the user scrolls past that edge.
+    if (pedXorigin < 0 || pedYorigin < 0) {
         const int column = std::max(1, ::settings().SeparationUnits() / 10);
-        if (left < 0 || top < 0) {
-            pedigree.shiftObjects({left < 0 ? column - left : 0, top < 0 ? column - top : 0},
-                                  true);
-            storeAfterPaint(true);
-        }
+        pedigree.shiftObjects(
+            {pedXorigin < 0 ? column - pedXorigin : 0, pedYorigin < 0 ? column - pedYorigin : 0},
+            true);
+        storeAfterPaint(true);
     }
 
     // 6. The family, then what the mouse is doing over it.
