@@ -254,13 +254,28 @@ void TPedigreeForm::DisplayBoxPaint(TCanvas &canvas)
     // written over their line, an arc, a reason under a symbol, a note) may reach past the
     // drawing's left or top edge, where no scrolling shows it: the family moves right or down
     // until the drawing's extent starts inside, as it does when the user scrolls past that edge.
-    if (pedXorigin < 0 || pedYorigin < 0) {
+    // Where lines and texts go depends on where the family stands, so the extent is measured
+    // again after each move; a few moves bring it in. A move that brings nothing in (what
+    // overhangs does not move with the family) is taken back, so no paint moves it for nothing.
+    bool movedIn = false;
+    for (int tries = 0; tries < 3 && (pedXorigin < 0 || pedYorigin < 0); ++tries) {
         const int column = std::max(1, ::settings().SeparationUnits() / 10);
-        pedigree.shiftObjects(
-            {pedXorigin < 0 ? column - pedXorigin : 0, pedYorigin < 0 ? column - pedYorigin : 0},
-            true);
-        storeAfterPaint(true);
+        const TPoint by{pedXorigin < 0 ? column - pedXorigin : 0,
+                        pedYorigin < 0 ? column - pedYorigin : 0};
+        const int overhang = std::min(pedXorigin, 0) + std::min(pedYorigin, 0);
+        pedigree.shiftObjects(by, true);
+        PedigreeObject().getDimensions(
+            canvas, pedigree, pedXorigin, pedYorigin, pedigreeWidth, pedigreeHeight);
+        if (std::min(pedXorigin, 0) + std::min(pedYorigin, 0) <= overhang) {
+            pedigree.shiftObjects({-by.X, -by.Y}, true);
+            PedigreeObject().getDimensions(
+                canvas, pedigree, pedXorigin, pedYorigin, pedigreeWidth, pedigreeHeight);
+            break;
+        }
+        movedIn = true;
     }
+    if (movedIn)
+        storeAfterPaint(true);
 
     // 6. The family, then what the mouse is doing over it.
     PedigreeObject().PaintTo(canvas);
