@@ -596,7 +596,8 @@ bool TPedigreeLoader::readDrawnObjects(int pedigreeID)
         if (kind == 2) {
             if (content.isEmpty())
                 continue;
-            auto annotation = std::make_unique<TAnnotation>();
+            // Opened by double-click or "Annotation..." in the editor new notes open.
+            auto annotation = std::make_unique<TAnnotation>(installedAnnotationEditor());
             annotation->setPedigreeDBID(intOf(row, "ObjectID", -1));
             annotation->setPX(intOf(row, "pX"));
             annotation->setPY(intOf(row, "pY"));

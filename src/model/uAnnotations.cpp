@@ -3,6 +3,7 @@
 #include "foundation/uAttributes.h"
 #include "foundation/uCanvas.h"
 #include "foundation/uPresenter.h"
+#include "foundation/uScopedInstance.h"
 
 namespace {
 
@@ -14,6 +15,11 @@ constexpr int kDeleteText = mrAbort;
 } // namespace
 
 IAnnotationEditor::~IAnnotationEditor() = default;
+
+IAnnotationEditor *installedAnnotationEditor()
+{
+    return TScopedInstance<IAnnotationEditor>::installed();
+}
 
 TAnnotation::TAnnotation(IAnnotationEditor *form)
     : fParent(form)

@@ -28,6 +28,12 @@ public:
 };
 
 /**
+ * The library's annotation editor (`TScopedInstance<IAnnotationEditor>`), which annotations
+ * read from a store open as those made on the drawing do; null while no library is open.
+ */
+IAnnotationEditor *installedAnnotationEditor();
+
+/**
  * A block of formatted (RTF) text placed on the drawing, free or anchored to an
  * individual. The pedigree owns its annotations. The object rectangle and
  * position of the base hold the box in unscaled drawing units.

@@ -3,8 +3,10 @@
 #include "foundation/uAttributes.h"
 #include "foundation/uMessageDialog.h"
 #include "model/uAnnotations.h"
+#include "model/uGeneticMarkerBox.h"
 #include "model/uManifestations.h"
 #include "model/uPedigree.h"
+#include "model/uPedigreeBox.h"
 #include "model/uRelationships.h"
 #include "model/uSymbols.h"
 #include "window/uEditTransaction.h"
@@ -69,8 +71,8 @@ struct TObjectPlace
  * What the window's edits change besides what the family's restore point holds: each
  * individual's hidden details, state, adoption, marks, place before a move, anchor and part in
  * a donor arrangement; the
- * places and anchors of the annotations and of the disease key; and the individuals drawn
- * off their generation's row.
+ * places and anchors of the annotations, of the disease key, of the marker key and of the
+ * pedigree box; and the individuals drawn off their generation's row.
  */
 class TMarksRestorePoint
 {
@@ -81,6 +83,12 @@ public:
         , fKeyPosY(Manifestations().posY())
         , fKeyAnchorX0(Manifestations().Anchorx0())
         , fKeyAnchorY0(Manifestations().Anchory0())
+        , fMarkerKey(geneticMarkerBox())
+        , fMarkerKeyPosX(geneticMarkerBox().posX())
+        , fMarkerKeyPosY(geneticMarkerBox().posY())
+        , fMarkerKeyAnchorX0(geneticMarkerBox().Anchorx0())
+        , fMarkerKeyAnchorY0(geneticMarkerBox().Anchory0())
+        , fPedigreeBox(pedigreeBox())
     {
         for (int i = 0; i < pedigree.numSymbols(); ++i) {
             const TSymbol &s = *pedigree.getSymbol(i);
@@ -141,6 +149,14 @@ public:
         key.setStoredPosition(fKeyPosX, fKeyPosY);
         key.setAnchorx0(fKeyAnchorX0);
         key.setAnchory0(fKeyAnchorY0);
+        TGeneticMarkerBox &markerKey = geneticMarkerBox();
+        fMarkerKey.restore(markerKey);
+        markerKey.setPosX(fMarkerKeyPosX);
+        markerKey.setPosY(fMarkerKeyPosY);
+        markerKey.setAnchorx0(fMarkerKeyAnchorX0);
+        markerKey.setAnchory0(fMarkerKeyAnchorY0);
+        markerKey.setScreenPosition();
+        fPedigreeBox.restore(pedigreeBox());
         auto &deviations = pedigree.GenerationDeviationPairs();
         deviations.clear();
         for (const auto &[symID, deviation] : fDeviations)
@@ -175,6 +191,12 @@ private:
     int fKeyPosY;
     int fKeyAnchorX0;
     int fKeyAnchorY0;
+    TObjectPlace fMarkerKey;
+    int fMarkerKeyPosX;
+    int fMarkerKeyPosY;
+    int fMarkerKeyAnchorX0;
+    int fMarkerKeyAnchorY0;
+    TObjectPlace fPedigreeBox;
     std::vector<std::pair<int, int>> fDeviations;
 };
 

@@ -269,8 +269,11 @@ void TPedigreeObject::HideSelectedSymbols()
 
 void TPedigreeObject::HideUnhideSymbols()
 {
-    if (fPedigree->HideUnhideSymbols())
-        rebuildFromPositions();
+    // The form writes each individual shown or hidden as it closes: all of it is one edit.
+    storedOrTakenBack([this] {
+        if (fPedigree->HideUnhideSymbols())
+            rebuildFromPositions();
+    });
 }
 
 void TPedigreeObject::relayoutAfterUndo()
@@ -311,11 +314,12 @@ void TPedigreeObject::QuickEdit(int vkVal)
         return;
     IQuickIndividualForm &form = fQuickIndForm ? *fQuickIndForm : quickIndividualForm();
     const TQuickFormFields before(*symbol);
-    if (form.showQuickIndividual(*symbol, *fPedigree) != mrOk)
-        return;
-    // What the form changed is put back when it cannot be stored.
+    // "Manifestation" opens the individual's details from the form: what they write and what
+    // the form changed are one edit, and all of it is put back when it cannot be stored.
     try {
-        storedOrTakenBack([&] {
+        editedInIndividualForm([&] {
+            if (form.showQuickIndividual(*symbol, *fPedigree) != mrOk)
+                return;
             pedigreeWriter().saveIndividual(setSymInfo{siFirstName,
                                                        siSurname,
                                                        siMaidenName,

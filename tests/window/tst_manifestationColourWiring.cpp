@@ -71,9 +71,11 @@ TEST_F(ManifestationColourWiring, theWindowsActionAndTheKeyOpenTheFormOnTheFamil
         answerWithBlueFirstRow(listed, firstID);
         if (action)
             action->trigger();
-        // A double click on the key opens the same form (and nothing else selected there does).
+        // A double click on the key opens the same form; the stored note the band over the key
+        // takes along opens in its editor after it.
         family().clearSelections();
         family().checkObjectsSelected(false, Manifestations().calculatedPosition());
+        scriptedPresenter().answerModal(mrCancel);
         scriptedPresenter().answerModal(mrCancel);
         family().performDblClick();
         return int(mrOk);
@@ -83,7 +85,8 @@ TEST_F(ManifestationColourWiring, theWindowsActionAndTheKeyOpenTheFormOnTheFamil
               (std::vector<QString>{q("TPedigreeForm"),
                                     q("TManifestationColourForm"),
                                     q("ColorDialog1"),
-                                    q("TManifestationColourForm")}));
+                                    q("TManifestationColourForm"),
+                                    q("TAnnotationForm")}));
     // The showcase family's two diseases.
     EXPECT_EQ(listed, 2);
     EXPECT_EQ(scalar(q("SELECT colour FROM PedigreeManifestations WHERE PedigreeID=1001 AND "

@@ -14,6 +14,7 @@
 #include "model/uRelationships.h"
 #include "model/uSymbols.h"
 #include "model/uTestResults.h"
+#include "window/forms/uHideUnhide.h"
 #include "window/forms/uPedigreeForm.h"
 #include "window/uUndoManager.h"
 
@@ -21,6 +22,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSqlQuery>
@@ -496,6 +498,28 @@ TEST_F(StoredFamilyWindow, AnEditWhoseRowIsRefusedIsToldAndTakenBack)
         {"the only proband by key",
          "10013",
          [](TPedigreeForm &f) { f.FormKeyUp(Qt::Key_R, Qt::ShiftModifier | Qt::ControlModifier); }},
+        {"hidden on the hide and show form",
+         "10014",
+         [](TPedigreeForm &f) {
+             const int idx = f.PedigreeObject().Pedigree().indexOfSymbol(
+                 f.PedigreeObject().firstSelectedSymbol());
+             scriptedPresenter().reset();
+             scriptedPresenter().answerModal([idx](QDialog &dialog) {
+                 auto *list = dialog.findChild<QListWidget *>(q("HiddenCheckList"));
+                 for (int i = 0; i < list->count(); ++i)
+                     if (list->item(i)->text().section(QLatin1Char('-'), 0, 0).trimmed().toInt()
+                         == idx)
+                         list->item(i)->setCheckState(Qt::Checked);
+                 dialog.findChild<QPushButton *>(q("OKBtn"))->click();
+                 return dialog.result();
+             });
+             for (int i = 0; i < 8; ++i)
+                 scriptedPresenter().answerMessage(mrOk);
+             TWindowHideUnhideForm hideUnhide;
+             const TScopedInstance<IHideUnhideForm> formInPlace(hideUnhide);
+             f.HideUnhideActionExecute();
+             EXPECT_EQ(scriptedPresenter().modals, std::vector<QString>{q("THideUnhideForm")});
+         }},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

@@ -1514,6 +1514,102 @@ TEST_F(LibraryExports, AFamilyReopenedInNewRunsKeepsItsStoredPositions)
     }
 }
 
+// A note read back with its family opens in the library's editor as a note of the session does,
+// by a double-click and by "Annotation...", and the text given there is what is stored.
+TEST_F(LibraryExports, AStoredNoteIsEditedAfterTheFamilyIsOpenedAgain)
+{
+    std::string buffer = launcherBuffer();
+    ASSERT_TRUE(open(buffer));
+    ASSERT_TRUE(logOnAsBatchUser());
+    const QString number = answerNewFamily(QStringLiteral("P"), QStringLiteral("Note family"));
+    scriptedPresenter().answerModal([](QDialog &) {
+        TPedigreeForm &window = *stirpex::pedigreeForm();
+        window.DisplayBoxMouseDown(Qt::LeftButton, Qt::NoModifier, 120, 300);
+        window.DisplayBoxMouseUp(Qt::LeftButton, Qt::NoModifier, 120, 300);
+        window.DisplayBoxMouseDown(Qt::LeftButton, Qt::NoModifier, 370, 180);
+        window.DisplayBoxMouseUp(Qt::LeftButton, Qt::NoModifier, 370, 180);
+        window.DisplayBoxDblClick();
+        return int(mrOk);
+    });
+    scriptedPresenter().answerMessage(mrYes);
+    scriptedPresenter().answerModal([](QDialog &dialog) {
+        dynamic_cast<IAnnotationEditor &>(dialog).annotationStream() = QByteArray("{\\rtf1 First}");
+        return int(mrOk);
+    });
+    int32_t type = 201;
+    showFamily(&type, "", "1", "", "", nullptr);
+    const int pedigreeID = storedFamily(number).pedigreeID;
+    ASSERT_GT(pedigreeID, 0);
+    const auto storedText = [pedigreeID] {
+        QSqlQuery query(stirpex::pedigreeDBSource()->pedigreeConnection()->database());
+        query.prepare(QStringLiteral("SELECT content FROM PedigreeObjects WHERE PedigreeID = ? "
+                                     "AND objectType = 2"));
+        query.addBindValue(pedigreeID);
+        QStringList texts;
+        if (query.exec())
+            while (query.next())
+                texts << query.value(0).toString();
+        return texts;
+    };
+    ASSERT_EQ(storedText(), QStringList{QStringLiteral("{\\rtf1 First}")});
+
+    struct Case
+    {
+        const char *route;
+        bool byDoubleClick;
+        const char *text;
+    };
+    const QByteArray ansiNumber = number.toLatin1();
+    for (const Case &c : {Case{"double-click", true, "{\\rtf1 Clicked}"},
+                          Case{"Annotation...", false, "{\\rtf1 Commanded}"}}) {
+        SCOPED_TRACE(c.route);
+        closedll();
+        scriptedPresenter().reset();
+        ASSERT_TRUE(open(buffer));
+        ASSERT_TRUE(logOnAsBatchUser());
+        bool noteRead = false;
+        scriptedPresenter().answerModal([&](QDialog &) {
+            TPedigreeForm &window = *stirpex::pedigreeForm();
+            window.DisplayBox()->grab();
+            TPedigree &pedigree = window.PedigreeObject().Pedigree();
+            noteRead = pedigree.numAnnotations() == 1;
+            if (!noteRead)
+                return int(mrOk);
+            const TRect box = pedigree.getAnnotation(0)->objectRect();
+            pedigree.clearSelections();
+            pedigree.checkObjectsSelected(true, TRect{box.Left, box.Top, box.Left, box.Top});
+            if (c.byDoubleClick)
+                window.DisplayBoxDblClick();
+            else
+                window.AnnotationActionExecute();
+            return int(mrOk);
+        });
+        scriptedPresenter().answerModal([&c](QDialog &dialog) {
+            dynamic_cast<IAnnotationEditor &>(dialog).annotationStream() = QByteArray(c.text);
+            return int(mrOk);
+        });
+        type = 601;
+        showFamily(&type, ansiNumber.constData(), "", "", "", nullptr);
+        EXPECT_TRUE(noteRead);
+        EXPECT_EQ(scriptedPresenter().pending(), 0u) << "the editor was shown";
+        // Read once more in a new run, the note has the text given.
+        closedll();
+        scriptedPresenter().reset();
+        ASSERT_TRUE(open(buffer));
+        ASSERT_TRUE(logOnAsBatchUser());
+        QByteArray reread;
+        scriptedPresenter().answerModal([&](QDialog &) {
+            TPedigree &pedigree = stirpex::pedigreeForm()->PedigreeObject().Pedigree();
+            if (pedigree.numAnnotations() == 1)
+                reread = pedigree.getAnnotation(0)->stream();
+            return int(mrOk);
+        });
+        showFamily(&type, ansiNumber.constData(), "", "", "", nullptr);
+        EXPECT_EQ(storedText(), QStringList{QString::fromLatin1(c.text)});
+        EXPECT_EQ(reread, QByteArray(c.text).append('\0'));
+    }
+}
+
 TEST_F(LibraryExports, ANewFamilyWithoutANumberIsNotStored)
 {
     std::string buffer = launcherBuffer();

@@ -463,6 +463,7 @@ bool openLibrary(intptr_t appHandle,
     lib.userDatabase->prepare();
     lib.indDataFormInPlace.emplace(QStringLiteral("individual data form"), *lib.indDataForm);
     lib.annotationForm = new TAnnotationForm(lib.window.get());
+    lib.annotationFormInPlace.emplace(QStringLiteral("annotation editor"), *lib.annotationForm);
     lib.messageMemoForm = new TMessageMemoForm(lib.window.get());
     // The log-on shows the administrator's memo in this window, and the memo editor edits in it.
     lib.loginMemoWindow.window = lib.messageMemoForm;

@@ -130,6 +130,8 @@ struct TLibraryContext
     /** Puts `indDataForm` in place as the model's forms while the library is open. */
     std::optional<TRegistration<IModelForms>> indDataFormInPlace;
     QPointer<TAnnotationForm> annotationForm;
+    /** Puts `annotationForm` in place as the editor of the annotations a family is read with. */
+    std::optional<TRegistration<IAnnotationEditor>> annotationFormInPlace;
     QPointer<TMessageMemoForm> messageMemoForm;
     // The log-on shows the administrator's memo in that window, and the memo editor edits in it.
     TLoginMemoWindow loginMemoWindow;

@@ -10,12 +10,15 @@
 #include "foundation/uAttributes.h"
 #include "foundation/uBaseClasses.h"
 #include "model/uAnnotations.h"
+#include "model/uGeneticMarkerBox.h"
 #include "model/uGeneticMarkers.h"
 #include "model/uModelForms.h"
 #include "model/uPartnershipEditor.h"
 #include "model/uPedigree.h"
+#include "model/uPedigreeBox.h"
 #include "model/uRelationships.h"
 #include "model/uSymbols.h"
+#include "window/forms/uHideUnhide.h"
 #include "window/forms/uPedigreeForm.h"
 #include "window/forms/uQuickIndForm.h"
 #include "window/uPedigreeObject.h"
@@ -34,6 +37,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -171,7 +175,48 @@ public:
         }
         for (int i = 0; i < pedigree().numSymbols(); ++i)
             rows << QStringLiteral("marks %1").arg(pedigree().getSymbol(i)->SymbolSet().mask());
+        const TGeneticMarkerBox &markerKey = geneticMarkerBox();
+        rows << QStringLiteral("marker key %1 @%2,%3 [%4,%5]")
+                    .arg(markerKey.PedigreeDBID())
+                    .arg(markerKey.position().X)
+                    .arg(markerKey.position().Y)
+                    .arg(markerKey.posX())
+                    .arg(markerKey.posY());
+        const TRect box = pedigreeBox().objectRect();
+        rows << QStringLiteral("pedigree box @%1,%2 %3,%4")
+                    .arg(pedigreeBox().position().X)
+                    .arg(pedigreeBox().position().Y)
+                    .arg(box.Left)
+                    .arg(box.Top);
         return rows;
+    }
+
+    /** The marker key and the pedigree box, shown to the right of the family. */
+    static std::vector<TDrawnBox *> keyAndBox()
+    {
+        return {&geneticMarkerBox(), &pedigreeBox()};
+    }
+    void placeKeyAndBox()
+    {
+        form().repaintDrawing();
+        int x = 0;
+        for (int i = 0; i < pedigree().numSymbols(); ++i)
+            x = std::max(x, pedigree().getSymbol(i)->objectRect().Right);
+        for (TDrawnBox *box : keyAndBox()) {
+            x += 40;
+            box->setVisible(true);
+            box->setObjectRect(TRect{x, 20, x + 20, 40});
+            box->setPosition(TPoint{x, 20});
+        }
+    }
+    /** The marker key and the pedigree box join the selection, as a band over them adds them. */
+    void selectKeyAndBox()
+    {
+        for (TDrawnBox *box : keyAndBox()) {
+            const TRect r = box->objectRect();
+            pedigree().checkObjectsSelected(true, TRect{r.Left + 1, r.Top + 1, r.Left + 1, r.Top + 1});
+            ASSERT_EQ(pedigree().getSelection(pedigree().numSelectedObjects() - 1), box);
+        }
     }
 
     /**
@@ -475,6 +520,37 @@ const TLostEdit kLostEdits[] = {
          t.form().FormKeyUp(Qt::Key_Delete, Qt::NoModifier);
      },
      TLoss::connectionKilled},
+    {"dragWithMarkerKeyAndPedigreeBox",
+     {"10014"},
+     [](ServerLostMariaDb &t) {
+         ASSERT_NO_FATAL_FAILURE(t.selectKeyAndBox());
+         t.drag("10014", 60);
+     },
+     TLoss::databaseDropped,
+     [](ServerLostMariaDb &t) { t.placeKeyAndBox(); }},
+    {"hideUnhideDialog",
+     {},
+     [](ServerLostMariaDb &t) {
+         // The user ticks 10014 to hide it and presses OK.
+         const int idx = t.indexOfID("10014");
+         scriptedPresenter().reset();
+         scriptedPresenter().answerModal([idx](QDialog &dialog) {
+             auto *list = dialog.findChild<QListWidget *>(QStringLiteral("HiddenCheckList"));
+             for (int i = 0; i < list->count(); ++i)
+                 if (list->item(i)->text().section(QLatin1Char('-'), 0, 0).trimmed().toInt()
+                     == idx)
+                     list->item(i)->setCheckState(Qt::Checked);
+             dialog.findChild<QPushButton *>(QStringLiteral("OKBtn"))->click();
+             return dialog.result();
+         });
+         for (int i = 0; i < 16; ++i)
+             scriptedPresenter().answerMessage(mrOk);
+         TWindowHideUnhideForm hideUnhide;
+         const TScopedInstance<IHideUnhideForm> formInPlace(hideUnhide);
+         t.form().HideUnhideActionExecute();
+         EXPECT_EQ(scriptedPresenter().modals,
+                   std::vector<QString>{QStringLiteral("THideUnhideForm")});
+     }},
 };
 
 INSTANTIATE_TEST_SUITE_P(Edits,
@@ -504,6 +580,8 @@ public:
         return mrOk;
     }
 };
+
+void typeNameAndBirth(QDialog &dialog);
 
 class ServerLostInFormsMariaDb : public ServerLostMariaDb
 {
@@ -599,6 +677,37 @@ public:
         });
         for (int i = 0; i < 24; ++i)
             scriptedPresenter().answerMessage(mrOk);
+    }
+
+    /**
+     * Key I in quick-edit mode: on the quick individual form the user types a first name and
+     * presses "Manifestation", then a first name and a year of birth on the individual data form
+     * it opens, and OK.
+     */
+    void quickFormManifestations()
+    {
+        const TScopedInstance<TQuickIndividualFormMaker> makerInPlace(fQuickFormMaker);
+        if (settings().QuickEdit())
+            window().updateQuickEdit();
+        window().updateQuickEdit();
+        scriptedPresenter().reset();
+        scriptedPresenter().answerModal([](QDialog &quick) {
+            quick.findChild<QLineEdit *>(QStringLiteral("FNEB"))->setText(QStringLiteral("Quick"));
+            quick.findChild<QPushButton *>(QStringLiteral("ManifestationsBtn"))->click();
+            return quick.result();
+        });
+        scriptedPresenter().answerModal([](QDialog &dialog) {
+            typeNameAndBirth(dialog);
+            dialog.findChild<QPushButton *>(QStringLiteral("OKBtn"))->click();
+            return dialog.result();
+        });
+        for (int i = 0; i < 24; ++i)
+            scriptedPresenter().answerMessage(mrOk);
+        form().FormKeyUp(Qt::Key_I, Qt::NoModifier);
+        window().updateQuickEdit();
+        EXPECT_EQ(scriptedPresenter().modals,
+                  (std::vector<QString>{QStringLiteral("TQuickIndForm"),
+                                        QStringLiteral("TIndDataForm")}));
     }
 
 private:
@@ -769,6 +878,14 @@ const TLostEdit kLostFormEdits[] = {
      {"10013"},
      [](ServerLostMariaDb &t) {
          t.form().FormKeyUp(Qt::Key_R, Qt::ShiftModifier | Qt::ControlModifier);
+     },
+     TLoss::connectionKilled},
+    // "Manifestation" on the quick individual form: the quick form's first name, then the
+    // individual data form opened from it.
+    {"quickFormManifestations",
+     {"10014"},
+     [](ServerLostMariaDb &t) {
+         static_cast<ServerLostInFormsMariaDb &>(t).quickFormManifestations();
      },
      TLoss::connectionKilled},
 };
