@@ -762,3 +762,33 @@ TEST_F(StoredFamilyWindow, PlacesMovedByAPaintAreStoredAfterItOrToldOnce)
         }
     }
 }
+
+// Scrolling past the drawing's left edge moves the family: as after a paint, the places are
+// stored after the scroll, and when the database refuses them the user is told once and the
+// family stays as scrolled.
+TEST_F(StoredFamilyWindow, PlacesMovedByScrollingAreStoredAfterItOrToldOnce)
+{
+    TPedigree &pedigree = window().Pedigree();
+    const QStringList stored = storedIndividuals(pedigreeDB());
+    scriptedPresenter().reset();
+    for (int i = 0; i < 8; ++i)
+        scriptedPresenter().answerMessage(mrOk);
+    TFreshInstance<TStatementRecorder> refusing([](const QString &sql, const QVariantList &) {
+        return !sql.trimmed().startsWith(q("UPDATE individuals"), Qt::CaseInsensitive);
+    });
+    const QStringList before = familyOnScreen(pedigree);
+    fWindow->pedXorigin = 0;
+    EXPECT_NO_THROW(fWindow->ScrollBarScroll(Qt::Horizontal, TPedigreeForm::scLineUp, 0));
+    const QStringList scrolled = familyOnScreen(pedigree);
+    EXPECT_NE(scrolled, before) << "the family moved right";
+    EXPECT_TRUE(scriptedPresenter().messages.empty()) << "nothing is told in the scroll";
+
+    QCoreApplication::sendPostedEvents(fWindow.get());
+    int plain = 0;
+    for (const TMessageRequest &message : scriptedPresenter().messages)
+        if (message.instruction == q("The change could not be stored in the database."))
+            ++plain;
+    EXPECT_EQ(plain, 1);
+    EXPECT_EQ(familyOnScreen(pedigree), scrolled);
+    EXPECT_EQ(storedIndividuals(pedigreeDB()), stored);
+}

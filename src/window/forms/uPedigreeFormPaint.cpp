@@ -631,8 +631,11 @@ void TPedigreeForm::ScrollBarScroll(Qt::Orientation orientation, TScrollCode cod
     case scLineUp:
         if (position > 0)
             shift = -std::min(room, state.smallChange);
-        else if ((horizontal ? pedXorigin : pedYorigin) < kEdgeRoom)
-            pedigree.moveObjects(onAxis(kEdgeRoom), true);
+        else if ((horizontal ? pedXorigin : pedYorigin) < kEdgeRoom) {
+            // The places are stored after the scroll, as after a paint.
+            pedigree.shiftObjects(onAxis(kEdgeRoom), true);
+            storeAfterPaint(true);
+        }
         break;
     case scLineDown:
         if (position < state.max - area)
@@ -658,8 +661,10 @@ void TPedigreeForm::ScrollBarScroll(Qt::Orientation orientation, TScrollCode cod
         const TPoint step = onAxis(shift);
         TPoint rest;
         shiftDrawingOrigin(step.X, step.Y, rest);
-        if (rest.X > 0 || rest.Y > 0)
-            pedigree.moveObjects({std::max(rest.X, 0), std::max(rest.Y, 0)}, true);
+        if (rest.X > 0 || rest.Y > 0) {
+            pedigree.shiftObjects({std::max(rest.X, 0), std::max(rest.Y, 0)}, true);
+            storeAfterPaint(true);
+        }
     }
     pedigree.restoreSelections();
     keepSelectionInView(true);
