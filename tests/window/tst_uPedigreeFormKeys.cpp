@@ -208,6 +208,8 @@ TEST_F(PedigreeFormKeys, EachKeyActsOnlyWithItsExactModifiers)
     };
     const auto movedAndWritten = [this, &p] {
         EXPECT_NE(p.getSymbol(2)->col() + p.getSymbol(2)->row(), 40);
+        // A scroll stores the places it moved just after it.
+        QCoreApplication::sendPostedEvents(fForm.get());
         EXPECT_GT(fWriter.count(QStringLiteral("saveIndDetail")), 0);
     };
     const auto pageWas = [this](int page) {
