@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -1824,6 +1825,26 @@ private:
     std::unordered_map<int, std::vector<const TLine *>> fLines;
 };
 
+/**
+ * Each line of every couple, laid out anew; a couple whose lines cannot be laid out is skipped,
+ * as its drawing skips it this time as well.
+ */
+void forEachLaidOutLine(const std::vector<std::unique_ptr<TRelationship>> &relationships,
+                        const std::function<void(TRelationship &, TLine &)> &visit)
+{
+    for (const auto &relationship : relationships) {
+        if (!relationship)
+            continue;
+        try {
+            relationship->createLines();
+        } catch (const std::exception &) {
+            continue;
+        }
+        for (int i = 0; i < relationship->numLines(); ++i)
+            visit(*relationship, *relationship->getLine(i));
+    }
+}
+
 } // namespace
 
 void keepLabelsOffLines(const std::vector<std::unique_ptr<TRelationship>> &relationships,
@@ -1832,29 +1853,18 @@ void keepLabelsOffLines(const std::vector<std::unique_ptr<TRelationship>> &relat
 {
     std::vector<const TLine *> lines;
     std::vector<std::pair<TRelationship *, TLine *>> labels;
-    for (const auto &relationship : relationships) {
-        if (!relationship)
-            continue;
-        try {
-            relationship->createLines();
-        } catch (const std::exception &) {
-            // Its drawing skips it this time as well.
-            continue;
-        }
-        for (int i = 0; i < relationship->numLines(); ++i) {
-            TLine *line = relationship->getLine(i);
-            lines.push_back(line);
-            const TRect box = line->labelBox(canvas);
-            if (box.isEmpty())
-                continue;
-            // Texts along a slanted line turn with it.
-            if (line->lineRelationshipType() == rlPartner
-                && (line->lineSlope() == lsHorizontal || line->lineSlope() == lsVertical))
-                labels.emplace_back(relationship.get(), line);
-            else
-                taken.push_back(box);
-        }
-    }
+    forEachLaidOutLine(relationships, [&](TRelationship &relationship, TLine &line) {
+        lines.push_back(&line);
+        const TRect box = line.labelBox(canvas);
+        if (box.isEmpty())
+            return;
+        // Texts along a slanted line turn with it.
+        if (line.lineRelationshipType() == rlPartner
+            && (line.lineSlope() == lsHorizontal || line.lineSlope() == lsVertical))
+            labels.emplace_back(&relationship, &line);
+        else
+            taken.push_back(box);
+    });
     if (labels.empty())
         return;
     const int pen = std::max(1, relLineWidth());
@@ -1934,20 +1944,10 @@ void keepTextsOffLines(const std::vector<std::unique_ptr<TRelationship>> &relati
     const int pen = std::max(1, relLineWidth());
     TLinesByColumn lines(pen);
     bool anyLine = false;
-    for (const auto &relationship : relationships) {
-        if (!relationship)
-            continue;
-        try {
-            relationship->createLines();
-        } catch (const std::exception &) {
-            // Its drawing skips it this time as well.
-            continue;
-        }
-        for (int i = 0; i < relationship->numLines(); ++i) {
-            lines.add(*relationship->getLine(i));
-            anyLine = true;
-        }
-    }
+    forEachLaidOutLine(relationships, [&](TRelationship &, TLine &line) {
+        lines.add(line);
+        anyLine = true;
+    });
     if (!anyLine)
         return;
     const TPoint origin = drawingOrigin();
