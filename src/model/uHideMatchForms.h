@@ -15,7 +15,7 @@ public:
     /**
      * Lists the pedigree's individuals and shows the form modally. On OK the form sets every
      * listed individual's visibility and writes the visibility of those that changed. Returns
-     * the modal result (mrOk for OK).
+     * the modal result (mrOk for OK); a write that failed is thrown once the form has closed.
      */
     virtual int showHideUnhide(TPedigree &pedigree) = 0;
 };

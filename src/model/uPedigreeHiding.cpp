@@ -10,7 +10,8 @@
 // can be shown again. Deleting (which also hides) is another matter, and ShowAll never undoes it.
 //
 // A write that fails inside a loop over the individuals ends the loop quietly, as the other
-// editing toggles do: what was done before it stays done.
+// editing toggles do: what was done before it stays done. Hiding the texts passes the failure
+// on instead: the window takes the whole edit back and tells the write that failed.
 
 void TPedigree::ShowAll()
 {
@@ -73,13 +74,10 @@ bool TPedigree::HideUnhideSymbols()
 
 void TPedigree::HideSymbolInformation()
 {
-    try {
-        for (TSymbol *sym : selectedSymbolList()) {
-            sym->setHideInfo(!sym->HideInfo());
-            pedigreeWriter().saveIndividual(
-                setSymInfo{siHideInfo}, *sym, indexOfSymbol(sym), *this, nullptr);
-        }
-    } catch (const std::exception &) {
+    for (TSymbol *sym : selectedSymbolList()) {
+        sym->setHideInfo(!sym->HideInfo());
+        pedigreeWriter().saveIndividual(
+            setSymInfo{siHideInfo}, *sym, indexOfSymbol(sym), *this, nullptr);
     }
 }
 

@@ -110,6 +110,19 @@ TEST_F(PedigreeHiding, AFailedWriteEndsTheLoopQuietlyKeepingWhatWasDone)
     EXPECT_TRUE(order[1]->visible()) << "the loop ended at the failure";
 }
 
+// Hiding the texts is one edit of the window: a failed write reaches the window, which takes
+// the whole edit back and names the write that failed.
+TEST_F(PedigreeHiding, AFailedWriteOfHiddenTextsEndsTheLoopAndIsPassedOn)
+{
+    fPedigree.selectSymbol(fFamily.mary, false);
+    fPedigree.selectSymbol(fFamily.tom, true);
+    fWriter.failWhen = [](const TWriterCall &) { return true; };
+
+    EXPECT_THROW(fPedigree.HideSymbolInformation(), std::runtime_error);
+
+    EXPECT_EQ(fWriter.calls().size(), 1u) << "the loop ended at the failure";
+}
+
 TEST_F(PedigreeHiding, HidingTheUnselectedLeavesOnlyTheSelectionAndWritesNothing)
 {
     fPedigree.selectSymbol(fFamily.mary, false);

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <stdexcept>
 #include <vector>
 
 namespace {
@@ -168,6 +169,23 @@ TEST_F(HideUnhideForm, OkWritesOnlyTheIndividualsWhoseVisibilityChanged)
         EXPECT_FALSE(fPedigree.getSymbol(3)->visible()) << "the adopted-in keeps its visibility";
         EXPECT_EQ(written(), c.written);
     }
+}
+
+// A write that fails ends the writes and closes the form; the failure reaches the caller once
+// the form is closed, so that the window takes the whole edit back and tells it.
+TEST_F(HideUnhideForm, AFailedWriteEndsTheWritesAndIsPassedOnAfterTheFormCloses)
+{
+    fWriter.failWhen = [](const TWriterCall &) { return true; };
+    bool closed = false;
+    EXPECT_THROW(runForm([&closed](THideUnhideForm &f) {
+                     itemOf(*f.HiddenCheckList(), 0)->setCheckState(Qt::Checked);
+                     itemOf(*f.HiddenCheckList(), 4)->setCheckState(Qt::Checked);
+                     button(f, "OKBtn")->click();
+                     closed = f.result() == mrOk;
+                 }),
+                 std::runtime_error);
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(written(), std::vector<int>{0}) << "the writes ended at the failure";
 }
 
 TEST_F(HideUnhideForm, HidingTwoThenShowAllBringsThemBack)

@@ -82,8 +82,8 @@ void THideUnhideForm::ShowAllBtnClick()
 void THideUnhideForm::OKBtnClick()
 {
     QListWidget *list = fUi->HiddenCheckList;
-    // A write that fails has been reported by the writer; the individuals after it keep their
-    // visibility, and the form still closes with OK so the proband list follows what is shown.
+    // A write that fails ends the writes and closes the form; the failure is kept for the
+    // caller, which takes the whole edit back (see rethrowError).
     try {
         for (int i = 0; fPedigree && i < list->count() && i < int(hiddenArr.size()); ++i) {
             // The index is the text before the first "-"; a name may hold one of its own.
@@ -100,8 +100,15 @@ void THideUnhideForm::OKBtnClick()
                 pedigreeWriter().saveIndDetail(setSymInfo{siHidden}, *sym, *fPedigree);
         }
     } catch (const std::exception &) {
+        fError = std::current_exception();
     }
     done(mrOk);
+}
+
+void THideUnhideForm::rethrowError() const
+{
+    if (fError)
+        std::rethrow_exception(fError);
 }
 
 int TWindowHideUnhideForm::showHideUnhide(TPedigree &pedigree)
@@ -109,5 +116,7 @@ int TWindowHideUnhideForm::showHideUnhide(TPedigree &pedigree)
     THideUnhideForm form;
     form.setPedigree(&pedigree);
     form.FormShow();
-    return presenter().execModal(form);
+    const int result = presenter().execModal(form);
+    form.rethrowError();
+    return result;
 }

@@ -4,6 +4,7 @@
 
 #include <QDialog>
 
+#include <exception>
 #include <memory>
 #include <vector>
 
@@ -17,7 +18,8 @@ class THideUnhideForm;
 /**
  * Lists the individuals of a family with a check box each: a checked individual is hidden from
  * the drawing. OK sets every listed individual's visibility and writes the visibility of those
- * that changed. Deleted individuals and those adopted into the family are not listed.
+ * that changed; a write that fails ends the writes. Deleted individuals and those adopted into
+ * the family are not listed.
  */
 class THideUnhideForm : public QDialog
 {
@@ -34,6 +36,8 @@ public:
      */
     void FormShow();
     QListWidget *HiddenCheckList() const;
+    /** Throws again the failure of a write OK made, if one failed. */
+    void rethrowError() const;
 
 private:
     void HideAllBtnClick();
@@ -45,6 +49,8 @@ private:
     TPedigree *fPedigree = nullptr;
     /** Each listed individual's visibility when the list was filled, in list order. */
     std::vector<bool> hiddenArr;
+    /** The failure of a write OK made: it ends the writes and closes the form. */
+    std::exception_ptr fError;
 };
 
 /** The hide-and-show form the window puts in place: a fresh form, without owner, per call. */
