@@ -223,11 +223,18 @@ void TPedigreeObject::takenBackWhenNotStored(const std::function<void()> &adding
     try {
         adding();
     } catch (...) {
-        // No selection may keep a newcomer that is about to go.
+        // No selection may keep a newcomer that is about to go: the individuals leave it, and
+        // what else is selected (the annotations) is put aside until those selected before the
+        // edit are selected again.
+        for (int i = pedigree.numSelectedObjects() - 1; i >= 0; --i)
+            if (auto *symbol = dynamic_cast<TSymbol *>(pedigree.getSelection(i)))
+                pedigree.removeSelectedSymbolFromSelectionList(symbol);
+        pedigree.saveSelections();
         pedigree.clearSelections();
         while (pedigree.numSymbols() > existing)
             pedigree.takeLastSymbol();
         pedigree.restoreDeletion(before);
+        // An annotation the edit added leaves the family and what was put aside.
         marksBefore.restore(pedigree);
         bool add = false;
         for (const int idx : selected)
@@ -235,6 +242,7 @@ void TPedigreeObject::takenBackWhenNotStored(const std::function<void()> &adding
                 pedigree.selectSymbol(idx, add);
                 add = true;
             }
+        pedigree.restoreSelections();
         if (manager)
             manager->forgetNewerThan(steps);
         relayoutAfterFailedEdit();

@@ -408,6 +408,26 @@ TEST_F(StoredFamilyWindow, AnEditWhoseRowIsRefusedIsToldAndTakenBack)
                         "COALESCE(lockToSymbol, '') || ':' || COALESCE(content, ''), '|') "
                         "FROM PedigreeObjects"));
     };
+    // What is selected, individuals and notes, by their stored ids.
+    const auto selection = [](TPedigreeForm &f) {
+        TPedigree &pedigree = f.PedigreeObject().Pedigree();
+        QStringList selected;
+        for (int i = 0; i < pedigree.numSelectedObjects(); ++i) {
+            TScreenObject *object = pedigree.getSelection(i);
+            if (auto *symbol = dynamic_cast<TSymbol *>(object))
+                selected << q("individual ") + symbol->getDBID(PedigreeDB);
+            else if (auto *note = dynamic_cast<TAnnotation *>(object))
+                selected << q("note %1").arg(note->PedigreeDBID());
+        }
+        selected.sort();
+        return selected;
+    };
+    // The edit runs on what is selected; when it is taken back, the same is selected again.
+    const auto selectionKept = [&selection](TPedigreeForm &f, const std::function<void()> &edit) {
+        const QStringList before = selection(f);
+        edit();
+        EXPECT_EQ(selection(f), before);
+    };
     // A note of this session, which its editor can open again.
     editorGives("{\\rtf1 Stored note}");
     window().Pedigree().clearSelections();
@@ -430,13 +450,27 @@ TEST_F(StoredFamilyWindow, AnEditWhoseRowIsRefusedIsToldAndTakenBack)
          "10014",
          [&](TPedigreeForm &f) {
              selectNote(f);
-             drag(f, 0);
+             selectionKept(f, [&] { drag(f, 0); });
          }},
         {"keyboard move with a note",
          "10014",
          [&](TPedigreeForm &f) {
              selectNote(f);
-             f.FormKeyUp(Qt::Key_Down, Qt::ShiftModifier | Qt::ControlModifier);
+             selectionKept(
+                 f, [&] { f.FormKeyUp(Qt::Key_Down, Qt::ShiftModifier | Qt::ControlModifier); });
+         }},
+        {"hide information with two notes",
+         "10014",
+         [&](TPedigreeForm &f) {
+             selectNote(f, true);
+             selectNote(f);
+             selectionKept(f, [&] { f.HideInfoActionExecute(); });
+         }},
+        {"mark with a note",
+         "10014",
+         [&](TPedigreeForm &f) {
+             selectNote(f, true);
+             selectionKept(f, [&] { f.SymbolsClick(5); });
          }},
         {"mark", "10014", [](TPedigreeForm &f) { f.SymbolsClick(5); }},
         {"note added",
@@ -480,7 +514,7 @@ TEST_F(StoredFamilyWindow, AnEditWhoseRowIsRefusedIsToldAndTakenBack)
              f.PedigreeObject().Pedigree().clearSelections();
              selectNote(f, true);
              selectNote(f);
-             f.FormKeyUp(Qt::Key_Delete, {});
+             selectionKept(f, [&] { f.FormKeyUp(Qt::Key_Delete, {}); });
          },
          "DELETE FROM PedigreeObjects",
          941},

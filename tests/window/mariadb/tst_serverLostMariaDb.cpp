@@ -395,6 +395,29 @@ void PrintTo(const TLostEdit &edit, std::ostream *os)
     *os << edit.name;
 }
 
+/** What is selected, individuals and annotations, by their stored ids. */
+QStringList selection(ServerLostMariaDb &t)
+{
+    QStringList selected;
+    for (int i = 0; i < t.pedigree().numSelectedObjects(); ++i) {
+        TScreenObject *object = t.pedigree().getSelection(i);
+        if (auto *symbol = dynamic_cast<TSymbol *>(object))
+            selected << QStringLiteral("individual ") + symbol->getDBID(PedigreeDB);
+        else if (auto *note = dynamic_cast<TAnnotation *>(object))
+            selected << QStringLiteral("note %1").arg(note->PedigreeDBID());
+    }
+    selected.sort();
+    return selected;
+}
+
+/** The edit runs on what is selected; when it is taken back, the same is selected again. */
+void selectionKept(ServerLostMariaDb &t, const std::function<void()> &edit)
+{
+    const QStringList before = selection(t);
+    edit();
+    EXPECT_EQ(selection(t), before);
+}
+
 // 10011 and 10012 are the grandparents, 10013, 10014 and 10016 their children; 10013 has a
 // childless partnership with 10017; 10013 and 10014 are twins; 10015 (hidden) and 10016
 // (deleted) are left alone.
@@ -446,6 +469,20 @@ const TLostEdit kLostEdits[] = {
     {"quickFormKilled",
      {"10014"},
      [](ServerLostMariaDb &t) { t.quickEdit(); },
+     TLoss::connectionKilled},
+    // Annotations selected with the individuals are selected again after the edit.
+    {"hideInfoWithAnnotationSelected",
+     {"10014"},
+     [](ServerLostMariaDb &t) {
+         t.selectAnnotation(941);
+         selectionKept(t, [&t] { t.form().HideInfoActionExecute(); });
+     }},
+    {"dragWithAnnotationSelected",
+     {"10014"},
+     [](ServerLostMariaDb &t) {
+         t.selectAnnotation(941);
+         selectionKept(t, [&t] { t.drag("10014", 60); });
+     },
      TLoss::connectionKilled},
     // Moves and annotations: a mouse drag (with what moves along), an annotation shifted by the
     // keys, annotations added, edited and deleted, and marks. 941 is the annotation anchored to
