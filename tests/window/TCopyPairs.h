@@ -10,6 +10,7 @@
 #include "../database/TScriptStatements.h"
 #include "database/uPedigreeCopy.h"
 #include "database/uPedigreeDataModule.h"
+#include "database/uSqlDialect.h"
 #include "foundation/uFolders.h"
 #include "window/uCopyWindowServices.h"
 
@@ -411,6 +412,17 @@ inline const TNamedListCase kNamedListCases[] = {
      {},
      {"marker \"D17S250\" as \"d17s250\"", "test \"BRCA1 screen\" as \"brca1 SCREEN\""},
      {"marker \"d17s250\" as \"D17S250\"", "test \"brca1 SCREEN\" as \"BRCA1 screen\""}},
+    // The laptop lists a marker and a test whose names differ from the clinic's by an accent
+    // only, under other keys.
+    {"namesWithAnotherAccentOnLaptop",
+     {"UPDATE GeneticMarkers SET MarkerName='KMe' WHERE MarkerID=601",
+      "UPDATE Tests SET Name='He-case' WHERE TestID=701"},
+     {"UPDATE GeneticMarkers SET MarkerID=7601, MarkerName='KM\xe9' WHERE MarkerID=601",
+      "UPDATE Tests SET TestID=7701, Name='H\xe9-case' WHERE TestID=701"},
+     {},
+     {},
+     {"marker \"KMe\" as \"KM\xc3\xa9\"", "test \"He-case\" as \"H\xc3\xa9-case\""},
+     {"marker \"KM\xc3\xa9\" as \"KMe\"", "test \"H\xc3\xa9-case\" as \"He-case\""}},
     // The clinic's lists hold a marker and a test in two spellings, and the family is typed and
     // tested for both: one marker and one test on every engine, the first typing standing.
     {"twoSpellingsInTheFamily",
@@ -449,9 +461,10 @@ inline const TNamedListCase kNamedListCases[] = {
 #undef COPYPAIRS_LAPTOP_ID
 
 /**
- * The family's typings and results by the names of their markers and tests (in lower case, as
- * the engines cannot tell the spellings apart), with the marker's row but its rank (which only
- * orders the typings): what a copy must keep whatever the keys of either side's lists.
+ * The family's typings and results by the names of their markers and tests (by the key that
+ * tells the names of a list apart, letter case and accents aside, as the engines cannot tell
+ * such spellings apart), with the marker's row but its rank (which only orders the typings):
+ * what a copy must keep whatever the keys of either side's lists.
  */
 inline QStringList namedRows(const QSqlDatabase &db, const QString &number)
 {
@@ -459,26 +472,40 @@ inline QStringList namedRows(const QSqlDatabase &db, const QString &number)
         QStringLiteral(" JOIN Individuals i ON i.InternalIndividualID=%1 JOIN Pedigrees p ON "
                        "p.PedigreeID=i.PedigreeID WHERE p.UserPedigreeID='")
         + number + QLatin1Char('\'');
-    return rowsOf(db,
-                  QStringLiteral("SELECT i.IDNum, LOWER(m.MarkerName) AS MarkerName, "
-                                 "m.Chromosome, m.NumAlleles, m.Provenance, a.Allele1, "
-                                 "a.Allele2, a.Allele3, a.Allele4, a.Colour1, a.Colour2, "
-                                 "a.Colour3, a.Colour4, a.Origin1, a.Origin2, a.Origin3, "
-                                 "a.Origin4 FROM IndAlleles a LEFT JOIN GeneticMarkers m ON "
-                                 "m.MarkerID=a.MarkerID")
-                      + ofFamily.arg(QStringLiteral("a.IndividualID")),
-                  {},
-                  {},
-                  {})
-           + rowsOf(db,
-                    QStringLiteral("SELECT i.IDNum, LOWER(t.Name) AS TestName, t.TestKind, "
-                                   "r.TestDate, r.TestResult, r.DateResultReceived, "
-                                   "r.ResultPlusMinus, r.Description FROM IndividualTestResults "
-                                   "r LEFT JOIN Tests t ON t.TestID=r.Test")
-                        + ofFamily.arg(QStringLiteral("r.Individual")),
-                    {},
-                    {},
-                    {});
+    const auto byNameKey = [](QStringList rows) {
+        for (QString &row : rows) {
+            QStringList fields = row.split(QLatin1Char('|'));
+            for (QString &field : fields)
+                for (const QLatin1String name :
+                     {QLatin1String("MarkerName="), QLatin1String("TestName=")})
+                    if (field.startsWith(name))
+                        field = name + TSqlDialect::nameKey(field.mid(name.size()));
+            row = fields.join(QLatin1Char('|'));
+        }
+        rows.sort();
+        return rows;
+    };
+    return byNameKey(rowsOf(db,
+                            QStringLiteral("SELECT i.IDNum, m.MarkerName, m.Chromosome, "
+                                           "m.NumAlleles, m.Provenance, a.Allele1, a.Allele2, "
+                                           "a.Allele3, a.Allele4, a.Colour1, a.Colour2, "
+                                           "a.Colour3, a.Colour4, a.Origin1, a.Origin2, "
+                                           "a.Origin3, a.Origin4 FROM IndAlleles a LEFT JOIN "
+                                           "GeneticMarkers m ON m.MarkerID=a.MarkerID")
+                                + ofFamily.arg(QStringLiteral("a.IndividualID")),
+                            {},
+                            {},
+                            {}))
+           + byNameKey(rowsOf(db,
+                              QStringLiteral("SELECT i.IDNum, t.Name AS TestName, t.TestKind, "
+                                             "r.TestDate, r.TestResult, r.DateResultReceived, "
+                                             "r.ResultPlusMinus, r.Description FROM "
+                                             "IndividualTestResults r LEFT JOIN Tests t ON "
+                                             "t.TestID=r.Test")
+                                  + ofFamily.arg(QStringLiteral("r.Individual")),
+                              {},
+                              {},
+                              {}));
 }
 
 /** Every row of every table of the database, the lock columns left out. */
