@@ -331,8 +331,12 @@ void TPedigree::endMove(const TPoint &mouseDelta,
     IPedigreeWriter &writer = pedigreeWriter();
     const bool soleMove =
         fSelectedObjects.Count() == 1 && shift == (Qt::ShiftModifier | Qt::ControlModifier);
+    // The first write that fails ends the writing: the others still move, and the failure is
+    // passed on once they have, so that the caller tells it once.
+    std::exception_ptr failed;
     for (int i = 0; i < fSelectedObjects.Count(); ++i) {
         TScreenObject *object = fSelectedObjects.getItem(i);
+        bool rowChanged = false;
         try {
             movedGen = false;
             auto *symbol = dynamic_cast<TSymbol *>(object);
@@ -343,6 +347,7 @@ void TPedigree::endMove(const TPoint &mouseDelta,
             object->endMove(noDrawing(), mouseDelta);
             if (symbol && symbol->RowDiff() != 0) {
                 reset = true;
+                rowChanged = true;
                 const int symID = indexOfSymbol(symbol);
                 auto pair = std::find_if(fGenerationDeviationPairs.begin(),
                                          fGenerationDeviationPairs.end(),
@@ -355,14 +360,24 @@ void TPedigree::endMove(const TPoint &mouseDelta,
                     if ((*pair)->Deviation() == 0)
                         fGenerationDeviationPairs.erase(pair);
                 }
-                // The pairs are stored with the family comment.
-                writer.refreshPedigreeData(*this, setPedInfo{piComment}, QStringList{fComment});
             }
-            writer.savePosition(*object, *this);
         } catch (const std::exception &) {
             // One object that cannot be dropped leaves the others to be.
+            continue;
+        }
+        if (failed)
+            continue;
+        try {
+            // The pairs are stored with the family comment.
+            if (rowChanged)
+                writer.refreshPedigreeData(*this, setPedInfo{piComment}, QStringList{fComment});
+            writer.savePosition(*object, *this);
+        } catch (const std::exception &) {
+            failed = std::current_exception();
         }
     }
+    if (failed)
+        std::rethrow_exception(failed);
     bool aborting = false;
     Qt::MouseButton button = Qt::LeftButton;
     int mum = -1;

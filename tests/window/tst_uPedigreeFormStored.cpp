@@ -577,10 +577,17 @@ TEST_F(StoredFamilyWindow, AnEditWhoseRowIsRefusedIsToldAndTakenBack)
             c.run(*fWindow);
         }
         int plain = 0;
-        for (const TMessageRequest &message : scriptedPresenter().messages)
+        QStringList told;
+        for (const TMessageRequest &message : scriptedPresenter().messages) {
             if (message.instruction == q("The change could not be stored in the database."))
                 ++plain;
+            told << message.title + u'|' + message.instruction + u'|' + message.content;
+        }
         EXPECT_EQ(plain, 1);
+        // The database's own report is told once too, not again for every object written.
+        QStringList toldOnce = told;
+        toldOnce.removeDuplicates();
+        EXPECT_EQ(toldOnce, told);
         EXPECT_EQ(familyOnScreen(pedigree), family);
         EXPECT_EQ(restOfDrawing(pedigree), notes);
         EXPECT_EQ(storedIndividuals(pedigreeDB()), stored);
