@@ -4,6 +4,7 @@
 #include "foundation/uAttributes.h"
 #include "foundation/uBoundsCanvas.h"
 #include "foundation/uCanvas.h"
+#include "foundation/uEveryScript.h"
 #include "model/uAnnotations.h"
 #include "model/uRtfReader.h"
 
@@ -215,6 +216,9 @@ struct TAnnotation::TLayout
         document.setDefaultTextOption(option);
         readRtf(stream, document);
         cutLongParagraphs(document);
+        // No slanted face installed has Arabic letters, say, and Qt takes no other face for them
+        // in that style: such runs are drawn (and measured) upright. The stream stays as it is.
+        uprightWhereSlantedFacesLack(document);
         empty = document.isEmpty();
         // Qt lays out no document whose page size is null. Making the layout object (to give
         // it the paint device) would otherwise lay most of the text out once at unbounded
