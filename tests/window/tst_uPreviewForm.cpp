@@ -1095,7 +1095,18 @@ TEST_F(PedigreeFormPrint, APrintToPdfKeepsNamesInEveryScriptTheStippledBlastocys
             EXPECT_TRUE(text.contains(QString::fromUtf8(name))) << name << " is not in\n"
                                                                 << text.toStdString();
 
-    // Every line of the note but its last runs from the same left edge to the same right edge.
+    // The fitted print: printer pixels for a pixel of the drawing.
+    const int dpi = printer.resolution();
+    const QRect page = printer.pageRect(QPrinter::DevicePixel).toRect();
+    const QRect target =
+        printgeometry::fittedRect(drawingSize, QRect(QPoint(0, 0), page.size()), dpi, dpi);
+    const double frameWidth = drawingSize.width() * TViewAttributes::screenPixelsPerInch() / 2540.0;
+    const double toPage = target.width() / frameWidth;
+
+    // Every line of the note but its last runs from the same left edge to the same right edge,
+    // to within the pixel of the drawing its last letter's width is rounded to (PDF readers
+    // measure the letters unrounded).
+    const double onePixel = std::max(0.5, toPage * 72.0 / dpi);
     std::map<int, QRectF> noteLines;
     for (const auto &[word, box] : pdfWords(file, 1))
         if (noteWords.contains(word) || word == QLatin1String("end"))
@@ -1105,7 +1116,7 @@ TEST_F(PedigreeFormPrint, APrintToPdfKeepsNamesInEveryScriptTheStippledBlastocys
     for (auto line = noteLines.begin(); std::next(line) != noteLines.end(); ++line) {
         SCOPED_TRACE(line->first);
         EXPECT_NEAR(line->second.left(), firstLine.left(), 0.5);
-        EXPECT_NEAR(line->second.right(), firstLine.right(), 0.5);
+        EXPECT_NEAR(line->second.right(), firstLine.right(), onePixel);
     }
     EXPECT_LT(noteLines.rbegin()->second.right(), firstLine.right() - 5)
         << "the last line is short";
@@ -1113,12 +1124,6 @@ TEST_F(PedigreeFormPrint, APrintToPdfKeepsNamesInEveryScriptTheStippledBlastocys
     // The blastocyst where the fitted print puts it: black dots on white within its outline.
     ASSERT_FALSE(circle.isEmpty());
     constexpr int kDpi = 300;
-    const int dpi = printer.resolution();
-    const QRect page = printer.pageRect(QPrinter::DevicePixel).toRect();
-    const QRect target =
-        printgeometry::fittedRect(drawingSize, QRect(QPoint(0, 0), page.size()), dpi, dpi);
-    const double frameWidth = drawingSize.width() * TViewAttributes::screenPixelsPerInch() / 2540.0;
-    const double toPage = target.width() / frameWidth;
     const auto onImage = [&](QPointF at) {
         return (QPointF(page.topLeft() + target.topLeft()) + at * toPage) * kDpi / dpi;
     };
