@@ -15,6 +15,9 @@
 #include <QPixmap>
 #include <QPolygon>
 #include <QRawFont>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QTextLayout>
 #include <QTransform>
 
@@ -256,6 +259,29 @@ void layOutInEveryScript(QTextLayout &layout)
     if (line.isValid())
         line.setNumColumns(int(layout.text().size()));
     layout.endLayout();
+}
+
+void uprightWhereSlantedFacesLack(QTextDocument &document)
+{
+    // The runs are found first and changed after: a changed format may merge the fragments.
+    QList<QTextLayout::FormatRange> runs;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next())
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            if (!fragment.isValid())
+                continue;
+            const QFont font = fragment.charFormat().font().resolve(document.defaultFont());
+            for (QTextLayout::FormatRange part : uprightParts(fragment.text(), font)) {
+                part.start += fragment.position();
+                runs.append(part);
+            }
+        }
+    QTextCursor cursor(&document);
+    for (const QTextLayout::FormatRange &run : runs) {
+        cursor.setPosition(run.start);
+        cursor.setPosition(run.start + run.length, QTextCursor::KeepAnchor);
+        cursor.mergeCharFormat(run.format);
+    }
 }
 
 void drawTextInEveryScript(QPainter &painter, const QPointF &at, const QString &text)

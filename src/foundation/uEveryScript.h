@@ -3,6 +3,7 @@
 class QPainter;
 class QPointF;
 class QString;
+class QTextDocument;
 class QTextLayout;
 
 /**
@@ -18,3 +19,10 @@ void layOutInEveryScript(QTextLayout &layout);
  * drawText draws it, the letters the slanted face lacks upright (layOutInEveryScript).
  */
 void drawTextInEveryScript(QPainter &painter, const QPointF &at, const QString &text);
+
+/**
+ * Gives the document's runs of letters that their slanted face lacks (and its upright face has)
+ * the upright style, as layOutInEveryScript does for one line, so that laying the document out
+ * and drawing it show every letter. Meant for a copy made to be drawn.
+ */
+void uprightWhereSlantedFacesLack(QTextDocument &document);

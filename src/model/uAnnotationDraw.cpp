@@ -4,6 +4,7 @@
 #include "foundation/uAttributes.h"
 #include "foundation/uBoundsCanvas.h"
 #include "foundation/uCanvas.h"
+#include "foundation/uEveryScript.h"
 #include "model/uAnnotations.h"
 #include "model/uRtfReader.h"
 
@@ -198,6 +199,9 @@ struct TAnnotation::TLayout
     int deviceType = 0;
     int areaTwips = 0;
     TFit fit;
+    // The room the window last showed the text in, or else the one the first measure of the
+    // drawing laid it out in; 0 while neither has. Kept when the text changes.
+    int placedAreaTwips = 0;
     QImage standIn;
 
     explicit TLayout(const QByteArray &bytes)
@@ -215,6 +219,9 @@ struct TAnnotation::TLayout
         document.setDefaultTextOption(option);
         readRtf(stream, document);
         cutLongParagraphs(document);
+        // No slanted face installed has Arabic letters, say, and Qt takes no other face for them
+        // in that style: such runs are drawn (and measured) upright. The stream stays as it is.
+        uprightWhereSlantedFacesLack(document);
         empty = document.isEmpty();
         // Qt lays out no document whose page size is null. Making the layout object (to give
         // it the paint device) would otherwise lay most of the text out once at unbounded
@@ -231,8 +238,11 @@ void TAnnotation::TLayoutDeleter::operator()(TLayout *layout) const
 void TAnnotation::Draw(TCanvas &canvas, eOutput outputType, bool prelim)
 {
     const TViewAttributes &settings = ::settings();
-    if (!fLayout || fLayout->stream != fStream)
+    if (!fLayout || fLayout->stream != fStream) {
+        const int placedAreaTwips = fLayout ? fLayout->placedAreaTwips : 0;
         fLayout.reset(new TLayout(fStream));
+        fLayout->placedAreaTwips = placedAreaTwips;
+    }
     TLayout &layout = *fLayout;
     if (layout.empty)
         return;
@@ -250,9 +260,22 @@ void TAnnotation::Draw(TCanvas &canvas, eOutput outputType, bool prelim)
     QPaintDevice *device = layoutDeviceOf(canvas);
     const int deviceType = device != nullptr ? device->devType() : 0;
     const TRect clip = canvas.clipRect();
-    // The area being drawn, unscaled, is the widest the text may be laid out.
-    const int areaTwips =
+    // The area being drawn, unscaled, is the widest the text may be laid out, and the window
+    // keeps the room it showed the text in. A measure of the drawing and a picture of it (a
+    // bitmap, an image file, the printer's copy), which is as large as the measure found the
+    // drawing, lay the text out in the room the window showed it in, or else in the room the
+    // first measure gave it: its lines are those the drawing's extent holds, not lines that a
+    // larger picture, made larger by the note itself, lets run longer.
+    int areaTwips =
         clampToInt(std::int64_t(std::max(0, clip.Right - clip.Left)) * kTwipsPerInch / viewportX);
+    if (outputType == oScreen) {
+        if (forPositioning)
+            layout.placedAreaTwips = areaTwips;
+    } else if (layout.placedAreaTwips > 0) {
+        areaTwips = layout.placedAreaTwips;
+    } else if (outputType == oTrial) {
+        layout.placedAreaTwips = areaTwips;
+    }
 
     QAbstractTextDocumentLayout *documentLayout = layout.document.documentLayout();
     if (!layout.fitted || layout.scale != scale || layout.pixelsPerInchX != ppiX

@@ -497,6 +497,32 @@ TEST_F(Annotations, AKeptLayoutIsMadeAgainForAChangedTextScaleAreaOrResolution)
     }
 }
 
+// A picture of the drawing, as large as the measure of the drawing found it, lays the text out in
+// the room the window showed it in, or else in the room the first measure gave it: a larger
+// picture does not let its lines run longer than the box the measure holds.
+TEST_F(Annotations, APictureLaysTheTextOutInTheRoomItWasShownOrFirstMeasuredIn)
+{
+    const QByteArray stream = rtf("Affected since 2019, seen in clinic with both parents");
+    for (const eOutput first : {oScreen, oTrial}) {
+        SCOPED_TRACE(first == oScreen ? "shown" : "measured");
+        TAnnotation annotation;
+        annotation.stream() = stream;
+        TRecordingCanvas narrow({0, 0, 150, 2000});
+        const TRect placed = drawnBox(annotation, first, &narrow).rect;
+        ASSERT_LT(placed.Right, 160) << "the line wraps in the narrow room";
+        // A later measure in more room keeps the room too.
+        TRecordingCanvas wide;
+        EXPECT_EQ(drawnBox(annotation, oTrial, &wide).rect, placed);
+        for (const eOutput picture : {oBitmap, oMetafile, oCopy})
+            EXPECT_EQ(drawnBox(annotation, picture, &wide).rect, placed) << int(picture);
+    }
+    // Never shown nor measured, a picture takes its own area as the room.
+    TAnnotation fresh;
+    fresh.stream() = stream;
+    TRecordingCanvas wide;
+    EXPECT_GT(drawnBox(fresh, oBitmap, &wide).rect.Right, 200);
+}
+
 // A document too long to fit keeps the text its layout shaped when it is drawn on a bitmap,
 // where every line gets drawn; on screen it shapes only the lines in view, as it draws them.
 // Both draw the same pixels, also when the bitmap is drawn in bands that share the layout.

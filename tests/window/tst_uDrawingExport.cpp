@@ -706,7 +706,8 @@ TEST_F(DrawingExport, TheImageFilesHaveOneSizeOneDrawingAndAWhiteNote)
 // A note the family has never drawn, placed right of it, and the couple's name written over their
 // line far past the mother on the left come out whole in the SVG and the PNG: their ink and the
 // family's make up what the same drawing shows on a page with room all round, away from the
-// image's edges.
+// image's edges. Also a note whose line is wider than the family, which the image's room would
+// let run longer than it was measured.
 TEST_F(DrawingExport, TheImageFilesHoldANoteNeverDrawnAndALongNameOverTheLine)
 {
     // The resolution of the images, at which the note is as large in each of them.
@@ -723,98 +724,124 @@ TEST_F(DrawingExport, TheImageFilesHoldANoteNeverDrawnAndALongNameOverTheLine)
         pedigree().famAttributes().locateWithCreate(couple->Mum(), couple->Dad());
     attributes->setName(name.trimmed());
     couple->setAttributes(attributes);
-    auto note = std::make_unique<TAnnotation>();
-    note->stream() = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fnil Calibri;}}\\pard\\f0\\fs24 "
-                     "Seen in clinic\\par}";
-    note->setPX(pedigree().getSymbol(1)->pX() + 600);
-    note->setPY(pedigree().getSymbol(1)->pY());
-    note->copyPosition();
-    pedigree().addAnnotation(std::move(note));
+    QByteArray wideLine;
+    for (int i = 0; i < 8; ++i)
+        wideLine += "seen in clinic with both parents ";
+    for (const QByteArray &text : {QByteArray("Seen in clinic"), wideLine.trimmed()}) {
+        SCOPED_TRACE(text.toStdString());
+        while (pedigree().numAnnotations() > 0)
+            pedigree().removeAnnotationObject(pedigree().getAnnotation(0));
+        auto note = std::make_unique<TAnnotation>();
+        note->stream() = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fnil Calibri;}}\\pard\\f0\\fs24 "
+                         + text + "\\par}";
+        note->setPX(pedigree().getSymbol(1)->pX() + 600);
+        note->setPY(pedigree().getSymbol(1)->pY());
+        note->copyPosition();
+        pedigree().addAnnotation(std::move(note));
 
-    QImage svg;
-    QImage png;
-    scriptedPresenter().answerFile(path(QStringLiteral("drawing.svg")));
-    ASSERT_TRUE(fForm->saveDrawingAs(soEMF, nullptr));
-    {
-        QFile file(path(QStringLiteral("drawing.svg")));
-        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-        svg = renderedSvg(file.readAll());
-    }
-    scriptedPresenter().answerFile(path(QStringLiteral("drawing.png")));
-    ASSERT_TRUE(fForm->saveDrawingAs(soPNG, nullptr));
-    png = QImage(path(QStringLiteral("drawing.png")));
+        QImage svg;
+        QImage png;
+        scriptedPresenter().answerFile(path(QStringLiteral("drawing.svg")));
+        ASSERT_TRUE(fForm->saveDrawingAs(soEMF, nullptr));
+        {
+            QFile file(path(QStringLiteral("drawing.svg")));
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            svg = renderedSvg(file.readAll());
+        }
+        scriptedPresenter().answerFile(path(QStringLiteral("drawing.png")));
+        ASSERT_TRUE(fForm->saveDrawingAs(soPNG, nullptr));
+        png = QImage(path(QStringLiteral("drawing.png")));
 
-    // The same drawing with room all round.
-    QImage page(4000, 2000, QImage::Format_RGB32);
-    page.fill(Qt::white);
-    {
-        const TDrawingOriginScope roomAround(-1500, -500);
-        TPainterCanvas canvas(&page);
-        object().drawPedigree(pedigree(), canvas, clWhite, oBitmap, sendToNone);
-    }
-    const QRect whole = inkOf(page);
-    ASSERT_GT(whole.left(), 0);
-    ASSERT_LT(whole.right(), page.width() - 1);
-    for (const auto &[what, image] : {std::pair{"svg", &svg}, std::pair{"png", &png}}) {
-        SCOPED_TRACE(what);
-        ASSERT_FALSE(image->isNull());
-        const QRect ink = inkOf(*image);
-        EXPECT_NEAR(ink.width(), whole.width(), 2);
-        EXPECT_NEAR(ink.height(), whole.height(), 2);
-        EXPECT_GT(ink.left(), 2);
-        EXPECT_GT(ink.top(), 2);
-        EXPECT_LT(ink.right(), image->width() - 3);
-        EXPECT_LT(ink.bottom(), image->height() - 3);
+        // The same drawing with room all round.
+        QImage page(4000, 2000, QImage::Format_RGB32);
+        page.fill(Qt::white);
+        {
+            const TDrawingOriginScope roomAround(-1500, -500);
+            TPainterCanvas canvas(&page);
+            object().drawPedigree(pedigree(), canvas, clWhite, oBitmap, sendToNone);
+        }
+        const QRect whole = inkOf(page);
+        ASSERT_GT(whole.left(), 0);
+        ASSERT_LT(whole.right(), page.width() - 1);
+        for (const auto &[what, image] : {std::pair{"svg", &svg}, std::pair{"png", &png}}) {
+            SCOPED_TRACE(what);
+            ASSERT_FALSE(image->isNull());
+            const QRect ink = inkOf(*image);
+            EXPECT_NEAR(ink.width(), whole.width(), 2);
+            EXPECT_NEAR(ink.height(), whole.height(), 2);
+            EXPECT_GT(ink.left(), 2);
+            EXPECT_GT(ink.top(), 2);
+            EXPECT_LT(ink.right(), image->width() - 3);
+            EXPECT_LT(ink.bottom(), image->height() - 3);
+        }
     }
 }
 
 // A note right of the family, and the reason the daughter has no children written under her
 // wider than the family, come out whole in the SVG and the PNG at every resolution of the
 // settings, not only at the screen's, whether the family has never drawn the note or the window
-// last drew it scrolled right and down.
+// last drew it scrolled right and down; also a note with a line, or a word, wider than the family
+// and the window.
 TEST_F(DrawingExport, ANoteAndAReasonAreWholeInTheImageFilesAtEveryResolution)
 {
     person(2).setNoIssue(true);
     person(2).setNoIssueReason(
         QStringLiteral("no children by choice, as both of them told us in the clinic"));
-    for (const int resolution : {96, 150, 300}) {
-        for (const bool shownScrolled : {false, true}) {
-            SCOPED_TRACE(resolution);
-            SCOPED_TRACE(shownScrolled ? "shown scrolled" : "never drawn");
-            fSettings.setResolution(resolution, resolution);
-            while (pedigree().numAnnotations() > 0)
-                pedigree().removeAnnotationObject(pedigree().getAnnotation(0));
-            auto note = std::make_unique<TAnnotation>();
-            note->stream() = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fnil Calibri;}}\\pard\\f0\\fs24 "
-                             "Seen in clinic\\par}";
-            note->setPX(pedigree().getSymbol(1)->pX() + 300);
-            note->setPY(pedigree().getSymbol(1)->pY());
-            note->copyPosition();
-            pedigree().addAnnotation(std::move(note));
-            if (shownScrolled) {
-                QImage window(800, 600, QImage::Format_RGB32);
-                TPainterCanvas onWindow(&window);
-                const TDrawingOriginScope scrolled(200, 20);
-                object().PaintTo(onWindow);
-            }
+    QByteArray wideLine;
+    for (int i = 0; i < 12; ++i)
+        wideLine += "seen in clinic with both parents ";
+    const struct
+    {
+        const char *name;
+        QByteArray text;
+    } notes[] = {
+        {"a short note", "Seen in clinic"},
+        {"a line wider than the window", wideLine.trimmed()},
+        {"a word wider than the family",
+         "Pneumonoultramicroscopicsilicovolcanoconiosis"
+         "pneumonoultramicroscopicsilicovolcanoconiosis"},
+    };
+    for (const auto &n : notes)
+        for (const int resolution : {96, 150, 300}) {
+            for (const bool shownScrolled : {false, true}) {
+                SCOPED_TRACE(n.name);
+                SCOPED_TRACE(resolution);
+                SCOPED_TRACE(shownScrolled ? "shown scrolled" : "never drawn");
+                fSettings.setResolution(resolution, resolution);
+                while (pedigree().numAnnotations() > 0)
+                    pedigree().removeAnnotationObject(pedigree().getAnnotation(0));
+                auto note = std::make_unique<TAnnotation>();
+                note->stream() =
+                    "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fnil Calibri;}}\\pard\\f0\\fs24 " + n.text
+                    + "\\par}";
+                note->setPX(pedigree().getSymbol(1)->pX() + 300);
+                note->setPY(pedigree().getSymbol(1)->pY());
+                note->copyPosition();
+                pedigree().addAnnotation(std::move(note));
+                if (shownScrolled) {
+                    QImage window(800, 600, QImage::Format_RGB32);
+                    TPainterCanvas onWindow(&window);
+                    const TDrawingOriginScope scrolled(200, 20);
+                    object().PaintTo(onWindow);
+                }
 
-            scriptedPresenter().answerFile(path(QStringLiteral("note.svg")));
-            ASSERT_TRUE(fForm->saveDrawingAs(soEMF, nullptr));
-            QFile file(path(QStringLiteral("note.svg")));
-            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-            const QImage svg = renderedSvg(file.readAll());
-            scriptedPresenter().answerFile(path(QStringLiteral("note.png")));
-            ASSERT_TRUE(fForm->saveDrawingAs(soPNG, nullptr));
-            const QImage png(path(QStringLiteral("note.png")));
-            for (const auto &[what, image] : {std::pair{"svg", &svg}, std::pair{"png", &png}}) {
-                SCOPED_TRACE(what);
-                ASSERT_FALSE(image->isNull());
-                const QRect ink = inkOf(*image);
-                EXPECT_GT(ink.left(), 2);
-                EXPECT_GT(ink.top(), 2);
-                EXPECT_LT(ink.right(), image->width() - 3) << image->width();
-                EXPECT_LT(ink.bottom(), image->height() - 3) << image->height();
+                scriptedPresenter().answerFile(path(QStringLiteral("note.svg")));
+                ASSERT_TRUE(fForm->saveDrawingAs(soEMF, nullptr));
+                QFile file(path(QStringLiteral("note.svg")));
+                ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+                const QImage svg = renderedSvg(file.readAll());
+                scriptedPresenter().answerFile(path(QStringLiteral("note.png")));
+                ASSERT_TRUE(fForm->saveDrawingAs(soPNG, nullptr));
+                const QImage png(path(QStringLiteral("note.png")));
+                for (const auto &[what, image] : {std::pair{"svg", &svg}, std::pair{"png", &png}}) {
+                    SCOPED_TRACE(what);
+                    ASSERT_FALSE(image->isNull());
+                    const QRect ink = inkOf(*image);
+                    EXPECT_GT(ink.left(), 2);
+                    EXPECT_GT(ink.top(), 2);
+                    EXPECT_LT(ink.right(), image->width() - 3) << image->width();
+                    EXPECT_LT(ink.bottom(), image->height() - 3) << image->height();
+                }
             }
         }
-    }
 }

@@ -1095,7 +1095,18 @@ TEST_F(PedigreeFormPrint, APrintToPdfKeepsNamesInEveryScriptTheStippledBlastocys
             EXPECT_TRUE(text.contains(QString::fromUtf8(name))) << name << " is not in\n"
                                                                 << text.toStdString();
 
-    // Every line of the note but its last runs from the same left edge to the same right edge.
+    // The fitted print: printer pixels for a pixel of the drawing.
+    const int dpi = printer.resolution();
+    const QRect page = printer.pageRect(QPrinter::DevicePixel).toRect();
+    const QRect target =
+        printgeometry::fittedRect(drawingSize, QRect(QPoint(0, 0), page.size()), dpi, dpi);
+    const double frameWidth = drawingSize.width() * TViewAttributes::screenPixelsPerInch() / 2540.0;
+    const double toPage = target.width() / frameWidth;
+
+    // Every line of the note but its last runs from the same left edge to the same right edge,
+    // to within the pixel of the drawing its last letter's width is rounded to (PDF readers
+    // measure the letters unrounded).
+    const double onePixel = std::max(0.5, toPage * 72.0 / dpi);
     std::map<int, QRectF> noteLines;
     for (const auto &[word, box] : pdfWords(file, 1))
         if (noteWords.contains(word) || word == QLatin1String("end"))
@@ -1105,7 +1116,7 @@ TEST_F(PedigreeFormPrint, APrintToPdfKeepsNamesInEveryScriptTheStippledBlastocys
     for (auto line = noteLines.begin(); std::next(line) != noteLines.end(); ++line) {
         SCOPED_TRACE(line->first);
         EXPECT_NEAR(line->second.left(), firstLine.left(), 0.5);
-        EXPECT_NEAR(line->second.right(), firstLine.right(), 0.5);
+        EXPECT_NEAR(line->second.right(), firstLine.right(), onePixel);
     }
     EXPECT_LT(noteLines.rbegin()->second.right(), firstLine.right() - 5)
         << "the last line is short";
@@ -1113,12 +1124,6 @@ TEST_F(PedigreeFormPrint, APrintToPdfKeepsNamesInEveryScriptTheStippledBlastocys
     // The blastocyst where the fitted print puts it: black dots on white within its outline.
     ASSERT_FALSE(circle.isEmpty());
     constexpr int kDpi = 300;
-    const int dpi = printer.resolution();
-    const QRect page = printer.pageRect(QPrinter::DevicePixel).toRect();
-    const QRect target =
-        printgeometry::fittedRect(drawingSize, QRect(QPoint(0, 0), page.size()), dpi, dpi);
-    const double frameWidth = drawingSize.width() * TViewAttributes::screenPixelsPerInch() / 2540.0;
-    const double toPage = target.width() / frameWidth;
     const auto onImage = [&](QPointF at) {
         return (QPointF(page.topLeft() + target.topLeft()) + at * toPage) * kDpi / dpi;
     };
@@ -1247,6 +1252,101 @@ TEST_F(PedigreeFormPrint, NamesInEveryScriptShowInEveryFaceAndStyle)
                         << text.toStdString();
         }
     ::settings().textFont() = before;
+}
+
+// A note shows every name in the faces and slanted styles it may be written in, also where the
+// slanted face lacks the name's script: it has ink on the window's bitmap and reads back from the
+// PDF print.
+TEST_F(PedigreeFormPrint, NotesShowNamesInEveryScriptInSlantedFaces)
+{
+    installFontSubstitutions();
+    ::settings().setDisplayPedigreeDescription(false);
+    ::settings().setPrintPopup(false);
+    ::settings().setConsangShown(false);
+    ::settings().setInfoSrc(false);
+    const struct
+    {
+        const char *first;
+        const char *last;
+    } names[] = {
+        {"فاطمة", "الزهراء"},
+        {"שרה", "כהן"},
+        {"小明", "王"},
+        {"Zoë", "Nguyễn"},
+    };
+    // The note's RTF: one paragraph a name, every letter beyond ASCII as a Unicode escape.
+    const auto noteOf = [](const char *face, const char *style, const QStringList &paragraphs) {
+        QByteArray rtf = QByteArray("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fnil ") + face
+                         + ";}}\\pard\\f0\\fs28" + style + ' ';
+        for (const QString &paragraph : paragraphs) {
+            for (const QChar c : paragraph) {
+                if (c.unicode() < 0x80)
+                    rtf.append(char(c.unicode()));
+                else
+                    rtf.append("\\u" + QByteArray::number(qint16(c.unicode())) + '?');
+            }
+            rtf.append("\\par ");
+        }
+        return rtf.append('}');
+    };
+    TSymbol *ann = pedigree().getSymbol(0);
+    TAnnotation *note = pedigree().addAnnotation(std::make_unique<TAnnotation>());
+    note->setPX(ann->pX());
+    note->setPY(ann->pY() + 60);
+    note->copyPosition();
+    const auto bitmapInk = [this] {
+        TRecordingCanvas measure;
+        QImage bitmap;
+        object().copyToBitmap(bitmap, measure);
+        int ink = 0;
+        for (int y = 0; y < bitmap.height(); ++y)
+            for (int x = 0; x < bitmap.width(); ++x)
+                ink += qGray(bitmap.pixel(x, y)) < 160;
+        return ink;
+    };
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("notes.pdf"));
+    for (const char *face : {"Liberation Sans", "Liberation Serif"})
+        for (const auto &[styleName, style] :
+             {std::pair{"italic", "\\i"}, std::pair{"bold italic", "\\b\\i"}}) {
+            SCOPED_TRACE(testing::Message() << face << ", " << styleName);
+            note->stream() = QByteArray();
+            const int noteless = bitmapInk();
+            for (const auto &n : names) {
+                note->stream() = noteOf(
+                    face,
+                    style,
+                    {QString::fromUtf8(n.first) + QLatin1Char(' ') + QString::fromUtf8(n.last)});
+                EXPECT_GT(bitmapInk() - noteless, 20) << n.first << " has no ink";
+            }
+
+            QStringList paragraphs;
+            for (const auto &n : names)
+                paragraphs << QString::fromUtf8(n.first) + QLatin1Char(' ')
+                                  + QString::fromUtf8(n.last);
+            note->stream() = noteOf(face, style, paragraphs);
+            QFile::remove(file);
+            printToPdf(fForm->printer(), file);
+            scriptedPresenter().answerModal([](QDialog &dialog) {
+                auto *preview = dynamic_cast<TPreviewForm *>(&dialog);
+                if (!preview)
+                    return int(QDialog::Rejected);
+                preview->FormShow();
+                scriptedPresenter().answerModal(QDialog::Accepted); // the print dialog
+                preview->PrintActionExecute();
+                return preview->result();
+            });
+            fForm->PrintPreviewAction()->trigger();
+            // pdftotext may split a Hebrew word where no blank stands: blanks are left out.
+            static const QRegularExpression blanks(QStringLiteral("\\s+"));
+            const QString text = searchedText(file).remove(blanks);
+            for (const auto &n : names)
+                for (const char *name : {n.first, n.last})
+                    EXPECT_TRUE(text.contains(
+                        QString::fromUtf8(name).normalized(QString::NormalizationForm_KC)))
+                        << name << " is not in\n"
+                        << text.toStdString();
+        }
 }
 
 TEST_F(PedigreeFormPrint, WarnsOfUnsetConsanguinityAndSources)
