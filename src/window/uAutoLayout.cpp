@@ -1374,6 +1374,8 @@ void TStructuredPedigree::setIndividualPositions(bool setPositions,
     // Families may have been added since the generations were built.
     indexLayoutFamilies();
     indRelsList().initialise(pedigree);
+    // The texts are measured afresh in each placing: they may have changed since the last.
+    fTextsDepth.clear();
 
     if (setPositions) {
         const int hs = horizontalSeparation();
@@ -1488,12 +1490,14 @@ void TStructuredPedigree::spaceProportionally()
     const TDrawingControls controls = settings().DrawingControls();
     const bool kinshipShown = controls.contains(dcShowKinship) && controls.contains(dcDetectCon);
     int kinshipWidth = 0;
+    fTextsDepth.assign(std::size_t(std::max(pedigree.numSymbols(), 0)), -1);
     onMeasuringCanvas(pedigree, [&](TCanvas &canvas) {
         std::vector<std::unique_ptr<TDrawingString>> scratch;
         for (int i = 0; i < pedigree.numSymbols(); ++i) {
             if (TSymbol *symbol = visibleSymbol(i)) {
                 scratch.clear();
                 symbol->addStrings(canvas, i, &scratch);
+                fTextsDepth[std::size_t(i)] = textsDepth(*symbol);
             }
         }
         if (kinshipShown) {
@@ -1940,21 +1944,36 @@ void TStructuredPedigree::makeRoomForSibshipLines()
     }
     // The texts of a row hang below its symbols, down toward the sibship lines over the next
     // row: how far the lowest of them reaches below the row's middle, in pixels.
+    // Those the proportional spacing measured in this placing are taken as it measured them;
+    // the others are measured here.
     std::vector<int> depth(std::size_t(std::max(count, 0)), 0);
-    onMeasuringCanvas(*basePedigree, [&](TCanvas &canvas) {
-        std::vector<std::unique_ptr<TDrawingString>> scratch;
-        for (int g = 0; g + 1 < count; ++g) {
-            if (!withChildren[std::size_t(g + 1)])
+    std::vector<std::pair<int, int>> unmeasured; // row, symbol
+    for (int g = 0; g + 1 < count; ++g) {
+        if (!withChildren[std::size_t(g + 1)])
+            continue;
+        const TIndList &row = generations.GetItems(g)->inds;
+        for (int p = 0; p < row.Count(); ++p) {
+            const int ID = row.GetItems(p)->ID;
+            if (!visibleSymbol(ID))
                 continue;
-            const TIndList &row = generations.GetItems(g)->inds;
-            for (int p = 0; p < row.Count(); ++p)
-                if (TSymbol *symbol = visibleSymbol(row.GetItems(p)->ID)) {
-                    scratch.clear();
-                    symbol->addStrings(canvas, row.GetItems(p)->ID, &scratch);
-                    depth[std::size_t(g)] = std::max(depth[std::size_t(g)], textsDepth(*symbol));
-                }
+            const int measured =
+                std::size_t(ID) < fTextsDepth.size() ? fTextsDepth[std::size_t(ID)] : -1;
+            if (measured >= 0)
+                depth[std::size_t(g)] = std::max(depth[std::size_t(g)], measured);
+            else
+                unmeasured.emplace_back(g, ID);
         }
-    });
+    }
+    if (!unmeasured.empty())
+        onMeasuringCanvas(*basePedigree, [&](TCanvas &canvas) {
+            std::vector<std::unique_ptr<TDrawingString>> scratch;
+            for (const auto &[g, ID] : unmeasured) {
+                TSymbol *symbol = visibleSymbol(ID);
+                scratch.clear();
+                symbol->addStrings(canvas, ID, &scratch);
+                depth[std::size_t(g)] = std::max(depth[std::size_t(g)], textsDepth(*symbol));
+            }
+        });
     const int radius = std::max(settings().symRadius(), 1);
     int lowered = 0;
     for (int g = 0; g < count; ++g) {

@@ -431,6 +431,10 @@ private:
     std::unordered_map<std::uint64_t, std::vector<int>> fBirthFamilies; // (mother, father)
     std::vector<int> fPendingChildren; // whose birth family may still be attached
     bool fPendingChildrenReady = false;
+    // How far each symbol's texts reach below it (textsDepth), as the proportional spacing
+    // measured them in this placing; -1 where they were not measured. Nothing the placing does
+    // after that changes the texts, so the room for the sibship lines is taken from here.
+    std::vector<int> fTextsDepth;
 
     // ---- edit-time layout (uEditLayout.cpp) ----
 public:

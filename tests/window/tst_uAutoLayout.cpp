@@ -520,6 +520,44 @@ TEST_F(AutoLayout, proportionalSpacingWidensForLongNames)
         EXPECT_EQ(x % 2, 0) << x;
 }
 
+// The room the sibship line over the children needs below their mother's texts is measured in
+// each placing of the same layout: after her comment grew, a placing lowers the children as far
+// as a fresh layout does, with or without the proportional spacing that measured the texts the
+// first time.
+TEST_F(AutoLayout, eachPlacingMakesRoomBelowTheTextsAsTheyStandThen)
+{
+    for (const bool proportional : {true, false}) {
+        SCOPED_TRACE(proportional ? "spaced proportionally" : "spaced evenly");
+        fPedigree.FreeObjects();
+        fSettings.setPropSpacing(true);
+        fSettings.setShowComment(true);
+        TRecordingCanvas canvas;
+        fPedigree.boxCanvas = &canvas;
+        couple(fPedigree); // father, mother, son, daughter
+        const int mother = 1;
+        const int son = 2;
+        const auto structure = layOut();
+        const int before = sym(son).row();
+
+        fSettings.setPropSpacing(proportional);
+        sym(mother).setComment({QStringLiteral("Breast ca 41"),
+                                QStringLiteral("Ovary ca 43"),
+                                QStringLiteral("Colon ca 50"),
+                                QStringLiteral("Bowel polyps"),
+                                QStringLiteral("Thyroid nodule"),
+                                QStringLiteral("Melanoma 60"),
+                                QStringLiteral("Lymphoma 62"),
+                                QStringLiteral("Renal cyst")});
+        structure->setIndividualPositions(true, false, 0, -1, -1);
+        const int placedAgain = sym(son).row();
+        const auto fresh = layOut();
+        fPedigree.boxCanvas = nullptr;
+
+        EXPECT_GT(placedAgain, before);
+        EXPECT_EQ(placedAgain, sym(son).row());
+    }
+}
+
 // Seeded families with cousin marriages: everyone shown is placed, once in a row, and the
 // centring (its pull-backs below a partner's family included) keeps every row in order.
 TEST_F(AutoLayout, generatedFamiliesArePlacedWholeAndKeepTheirOrder)
