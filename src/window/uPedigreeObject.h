@@ -337,6 +337,11 @@ public:
      * stay and the failure is passed on. Individuals are left to the caller.
      */
     void DeleteKeyPressed();
+    /**
+     * The selected individuals' information hidden or shown again (unhidden), stored as one
+     * edit; where the texts shown again run into a neighbour's or down into the lines below,
+     * the rows are spaced after it as after an edit of the texts (spaceRowsAfterTextEdit).
+     */
     void HideSymbolInformation();
     void UnhideSymbolInformation();
     void ShowAll();
@@ -449,7 +454,8 @@ public:
     void QuickEdit(int vkVal);
     /**
      * The additional quick edit form for the first selected individual; on OK its sex, number
-     * represented, adoption status and health number with format and verified mark are saved.
+     * represented, adoption status and health number with format and verified mark are saved;
+     * the individual's row is then spaced as after an edit of the texts.
      */
     void addEdit();
 
