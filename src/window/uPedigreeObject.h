@@ -353,8 +353,9 @@ public:
      * the gap "Adjust symbol positions" gives their texts, the rest of the row to the right
      * following. The move is a step of Undo of its own and is stored. A row in which a symbol
      * placed by hand would move is left as it stands, and the user is told what "Adjust symbol
-     * positions" would do instead: space the whole family, those placed by hand too. A key nobody placed that the texts or rows now reach moves below
-     * them, stored, in the step of Undo when there is one. True when a row was spaced.
+     * positions" would do instead: space the whole family, those placed by hand too. A key nobody
+     * placed that the texts or rows now reach moves below them, stored, in the step of Undo when
+     * there is one. True when a row was spaced.
      */
     bool spaceRowsAfterTextEdit(const std::vector<int> &edited);
     /** The same after an edit of the selected individuals. */
