@@ -337,6 +337,11 @@ public:
      * stay and the failure is passed on. Individuals are left to the caller.
      */
     void DeleteKeyPressed();
+    /**
+     * The selected individuals' information hidden or shown again (unhidden), stored as one
+     * edit; where the texts shown again run into a neighbour's or down into the lines below,
+     * the rows are spaced after it as after an edit of the texts (spaceRowsAfterTextEdit).
+     */
     void HideSymbolInformation();
     void UnhideSymbolInformation();
     void ShowAll();
@@ -347,9 +352,10 @@ public:
      * them now runs into a neighbour's, every pair of neighbours whose texts meet moves apart to
      * the gap "Adjust symbol positions" gives their texts, the rest of the row to the right
      * following. The move is a step of Undo of its own and is stored. A row in which a symbol
-     * placed by hand would move is left as it stands, and the user is told that "Adjust symbol
-     * positions" clears it. A key nobody placed that the texts or rows now reach moves below
-     * them, stored, in the step of Undo when there is one. True when a row was spaced.
+     * placed by hand would move is left as it stands, and the user is told what "Adjust symbol
+     * positions" would do instead: space the whole family, those placed by hand too. A key nobody
+     * placed that the texts or rows now reach moves below them, stored, in the step of Undo when
+     * there is one. True when a row was spaced.
      */
     bool spaceRowsAfterTextEdit(const std::vector<int> &edited);
     /** The same after an edit of the selected individuals. */
@@ -449,7 +455,8 @@ public:
     void QuickEdit(int vkVal);
     /**
      * The additional quick edit form for the first selected individual; on OK its sex, number
-     * represented, adoption status and health number with format and verified mark are saved.
+     * represented, adoption status and health number with format and verified mark are saved;
+     * the individual's row is then spaced as after an edit of the texts.
      */
     void addEdit();
 

@@ -235,11 +235,14 @@ void TPedigreeObject::DeleteKeyPressed()
 void TPedigreeObject::HideSymbolInformation()
 {
     storedOrTakenBack([this] { fPedigree->HideSymbolInformation(); });
+    // Information shown again writes the texts under the symbols again.
+    spaceRowsOfSelectedAfterTextEdit();
 }
 
 void TPedigreeObject::UnhideSymbolInformation()
 {
     storedOrTakenBack([this] { fPedigree->UnhideSymbolInformation(); });
+    spaceRowsOfSelectedAfterTextEdit();
 }
 
 void TPedigreeObject::ShowAll()
@@ -368,4 +371,6 @@ void TPedigreeObject::addEdit()
         before.putBack(*symbol);
         throw;
     }
+    // A health number now shown writes a line more under the symbol.
+    spaceRowsAfterTextEdit({fPedigree->indexOfSymbol(symbol)});
 }

@@ -214,8 +214,15 @@ bool TPedigreeObject::spaceRowsAfterTextEdit(const std::vector<int> &edited)
                               + QStringLiteral(" run into each other."),
                           byHand.join(QStringLiteral(", "))
                               + QStringLiteral(" stand where they were placed by hand, so the row "
-                                               "was left as it is. \"Adjust symbol positions\" "
-                                               "(F4) clears it."),
+                                               "was left as it is. ")
+                              + (settings().PropSpacing()
+                                     ? QStringLiteral("\"Adjust symbol positions\" (F4) spaces "
+                                                      "the whole family by its texts, and moves "
+                                                      "the symbols placed by hand as well.")
+                                     : QStringLiteral("Move them apart by hand, or turn on "
+                                                      "\"Proportional spacing\" and use \"Adjust "
+                                                      "symbol positions\" (F4), which moves the "
+                                                      "symbols placed by hand as well.")),
                           cbOK,
                           0,
                           tiInformation);
@@ -293,8 +300,11 @@ bool TPedigreeObject::spaceRowsAfterTextEdit(const std::vector<int> &edited)
                               + QStringLiteral(" run into the lines to the children below."),
                           belowByHand.join(QStringLiteral(", "))
                               + QStringLiteral(" stand where they were placed by hand, so the rows "
-                                               "were left as they are. \"Adjust symbol "
-                                               "positions\" (F4) clears it."),
+                                               "were left as they are and the texts that would "
+                                               "cross the lines are drawn beside the others. "
+                                               "\"Adjust symbol positions\" (F4) brings the rows "
+                                               "down below the texts, and moves the symbols "
+                                               "placed by hand as well."),
                           cbOK,
                           0,
                           tiInformation);

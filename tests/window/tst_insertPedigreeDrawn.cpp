@@ -8,15 +8,18 @@
 #include "TOrvaneSourceFixture.h"
 #include "TRecordingCanvas.h"
 #include "TWindowFixture.h"
+#include "foundation/uAgeCodes.h"
 #include "foundation/uAttributes.h"
 #include "model/TFakeModelForms.h"
 #include "model/uDrawingStrings.h"
+#include "model/uManifestationStatus.h"
 #include "model/uManifestations.h"
 #include "model/uPedigree.h"
 #include "model/uPedigreeWriter.h"
 #include "model/uSymbols.h"
 #include "window/forms/uPedigreeForm.h"
 #include "window/uPedigreeObject.h"
+#include "window/uQuickEditForms.h"
 #include "window/uUndoManager.h"
 
 #include <QAction>
@@ -25,6 +28,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -414,6 +418,54 @@ public:
         typeComment(kAda, 8);
         settings().setShowComment(true);
     }
+    /**
+     * The key, nobody's placing, stored a few pixels below the lowest text or symbol of the
+     * family: one line more under a symbol above it reaches it.
+     */
+    void keyJustBelowTheFamily()
+    {
+        TDrawnLayout drawn(family(), 96);
+        logOn(TUserDetails::kEditor); // the drawing was made for an editor of its own
+        int lowest = 0;
+        for (int i = 0; i < family().numSymbols(); ++i)
+            lowest = std::max(lowest, family().getSymbol(i)->objectRect().Bottom);
+        for (const auto &item : family().drawingStrings())
+            lowest = std::max(lowest, item->calculatedPosition().Bottom);
+        TManifestations &key = Manifestations();
+        key.setStoredPosition(key.posX(), key.posY() + lowest + 3 - key.drawnY0());
+        fDatabase->saveManifestationsPos(key, family());
+    }
+    /** The disease clicked in the manifestations panel, its age given in the details form. */
+    void addDiagnosis(int idx, const QString &disease)
+    {
+        fWindow->setManifestationsPanel();
+        const int item = int(fWindow->manifestationsPanelCaptions().indexOf(disease));
+        ASSERT_GT(item, 0) << disease.toStdString() << " is in the panel";
+        fForms.fillDiagnosis = [](TManifestationStatuses &statuses) {
+            statuses.setAgeDiagnosed(1, textToAgeCode(QStringLiteral("31")));
+        };
+        select(idx);
+        fWindow->diagnosisItem(item, Qt::NoModifier);
+        fForms.fillDiagnosis = nullptr;
+        family().clearSelections();
+    }
+    /** The health number typed into the additional edit form. */
+    void typeHealthNumber(int idx, const QString &number)
+    {
+        fAdditional.type = [number](TSymbol &symbol) { symbol.setHealthNum(number); };
+        select(idx);
+        fWindow->AddActionExecute();
+        fAdditional.type = nullptr;
+        family().clearSelections();
+    }
+    /** The comment stored for the individual with the information hidden, as a session left it. */
+    void storeHiddenComment(int idx, int lines)
+    {
+        TSymbol &symbol = *family().getSymbol(idx);
+        symbol.setComment(commentLines(lines));
+        symbol.setHideInfo(true);
+        pedigreeWriter().saveIndDetail(setSymInfo{siComment, siHideInfo}, symbol, family());
+    }
     /** The key over a symbol, a text or a line of the family. */
     std::string keyFaults() { return drawnFaults(true); }
     TFakeModelForms fForms;
@@ -424,16 +476,36 @@ protected:
     {
         ASSERT_NO_FATAL_FAILURE(InsertPedigreeDrawn::SetUp());
         fShowComment = settings().showComment();
+        fShowDiagAge = settings().showDiagAge();
+        fShowHealthNum = settings().showHealthNum();
         settings().setShowComment(false);
     }
     void TearDown() override
     {
         settings().setShowComment(fShowComment);
+        settings().setShowDiagAge(fShowDiagAge);
+        settings().setShowHealthNum(fShowHealthNum);
         InsertPedigreeDrawn::TearDown();
     }
 
 private:
+    /** The additional edit form, typing into the individual and answering OK. */
+    struct TTypingAdditionalForm final : IAdditionalEditForm
+    {
+        int showAdditionalEdit(TSymbol &symbol, bool) override
+        {
+            if (type)
+                type(symbol);
+            return mrOk;
+        }
+        std::function<void(TSymbol &)> type;
+    };
+
     bool fShowComment = false;
+    bool fShowDiagAge = false;
+    bool fShowHealthNum = false;
+    TTypingAdditionalForm fAdditional;
+    TScopedInstance<IAdditionalEditForm> fAdditionalInPlace{fAdditional};
 };
 
 // The family reaches further down after the edit: the key moves below it, stored with the
@@ -500,6 +572,56 @@ INSTANTIATE_TEST_SUITE_P(
                                  ASSERT_EQ(t.window().PedigreeObject().Pedigree().numSymbols(), 5);
                              },
                              true,
+                             false},
+                    TKeyEdit{"aDiagnosisOfEveFromTheManifestationsPanel",
+                             [](KeyClearOfEdits &t) {
+                                 settings().setShowDiagAge(true);
+                                 t.keyJustBelowTheFamily();
+                             },
+                             [](KeyClearOfEdits &t) {
+                                 t.addDiagnosis(KeyClearOfEdits::kEve,
+                                                QStringLiteral("Breast cancer"));
+                                 ASSERT_EQ(t.window()
+                                               .PedigreeObject()
+                                               .Pedigree()
+                                               .getSymbol(KeyClearOfEdits::kEve)
+                                               ->numManifestations(),
+                                           1);
+                             },
+                             false,
+                             false},
+                    TKeyEdit{"evesHealthNumberInTheAdditionalEditForm",
+                             [](KeyClearOfEdits &t) {
+                                 settings().setShowHealthNum(true);
+                                 t.keyJustBelowTheFamily();
+                             },
+                             [](KeyClearOfEdits &t) {
+                                 t.typeHealthNumber(KeyClearOfEdits::kEve,
+                                                    QStringLiteral("9434765919"));
+                             },
+                             false,
+                             false},
+                    TKeyEdit{"evesInformationUnhidden",
+                             [](KeyClearOfEdits &t) {
+                                 t.storeHiddenComment(KeyClearOfEdits::kEve, 5);
+                                 settings().setShowComment(true);
+                             },
+                             [](KeyClearOfEdits &t) {
+                                 t.select(KeyClearOfEdits::kEve);
+                                 t.window().UnhideInfoActionExecute();
+                             },
+                             false,
+                             false},
+                    TKeyEdit{"evesInformationShownByHideOrShow",
+                             [](KeyClearOfEdits &t) {
+                                 t.storeHiddenComment(KeyClearOfEdits::kEve, 5);
+                                 settings().setShowComment(true);
+                             },
+                             [](KeyClearOfEdits &t) {
+                                 t.select(KeyClearOfEdits::kEve);
+                                 t.window().HideInfoActionExecute();
+                             },
+                             false,
                              false}),
     [](const auto &info) { return std::string(info.param.name); });
 

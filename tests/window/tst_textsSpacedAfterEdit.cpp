@@ -155,27 +155,50 @@ TEST_F(TextsSpacedAfterEdit, DatesTypedForEachParentSpaceTheirRowAsAStepOfUndo)
     }
 }
 
-// A parent the user placed by hand keeps his place: the row is left as it stands and the user
-// is told that "Adjust symbol positions" clears it. Nothing is recorded for Undo.
-TEST_F(TextsSpacedAfterEdit, AParentPlacedByHandKeepsHisPlaceAndTheUserIsToldOfF4)
+// A parent the user placed by hand keeps his place: the row is left as it stands and nothing
+// is recorded for Undo. The user is told what "Adjust symbol positions" does instead, and it
+// does that: with proportional spacing it spaces the whole family by its texts, moving the
+// parent placed by hand too; without, it spaces by the grid alone, and the user is told to move
+// them apart by hand or to turn proportional spacing on.
+TEST_F(TextsSpacedAfterEdit, AParentPlacedByHandKeepsHisPlaceAndTheUserIsToldWhatF4Does)
 {
-    const auto [father, mother] = parents();
-    const bool fatherLeft = person(father).col() < person(mother).col();
-    const int left = fatherLeft ? father : mother;
-    const int right = fatherLeft ? mother : father;
-    person(right).setAnchorXDev(2);
-    person(right).setAnchorYDev(1);
-    const std::vector<int> placed = columns();
-    scriptedPresenter().answerMessage(mrOk);
-    typeDates(left, QDate(1931, 3, 12), QDate(2001, 11, 5));
+    for (const bool proportional : {true, false}) {
+        SCOPED_TRACE(proportional ? "proportional spacing" : "no proportional spacing");
+        const TEditorLogOn editor; // the drawing below logs its own editor off
+        build();
+        fSettings.setPropSpacing(proportional);
+        const auto [father, mother] = parents();
+        const bool fatherLeft = person(father).col() < person(mother).col();
+        const int left = fatherLeft ? father : mother;
+        const int right = fatherLeft ? mother : father;
+        person(right).setAnchorXDev(2);
+        person(right).setAnchorYDev(1);
+        const std::vector<int> placed = columns();
+        scriptedPresenter().answerMessage(mrOk);
+        typeDates(left, QDate(1931, 3, 12), QDate(2001, 11, 5));
 
-    EXPECT_EQ(columns(), placed);
-    EXPECT_EQ(undoManager()->CanUndo(), 0);
-    ASSERT_EQ(scriptedPresenter().messages.size(), 1u);
-    EXPECT_EQ(scriptedPresenter().messages[0].title, QStringLiteral("Spacing symbols"));
-    EXPECT_TRUE(scriptedPresenter().messages[0].content.contains(
-        QStringLiteral("\"Adjust symbol positions\" (F4) clears it.")))
-        << scriptedPresenter().messages[0].content.toStdString();
+        EXPECT_EQ(columns(), placed);
+        EXPECT_EQ(undoManager()->CanUndo(), 0);
+        ASSERT_EQ(scriptedPresenter().messages.size(), 1u);
+        const QString told = scriptedPresenter().messages[0].content;
+        EXPECT_EQ(scriptedPresenter().messages[0].title, QStringLiteral("Spacing symbols"));
+        if (!proportional) {
+            EXPECT_TRUE(told.contains(QStringLiteral("Move them apart by hand, or turn on "
+                                                     "\"Proportional spacing\"")))
+                << told.toStdString();
+            continue;
+        }
+        EXPECT_TRUE(told.contains(QStringLiteral("\"Adjust symbol positions\" (F4) spaces the "
+                                                 "whole family by its texts, and moves the "
+                                                 "symbols placed by hand as well.")))
+            << told.toStdString();
+        fForm->SetPositionsActionExecute();
+        EXPECT_NE(person(right).col(), placed[std::size_t(right)]) << "moved as told";
+        pedigree().clearSelections(); // no selection outline in the drawing
+        EXPECT_EQ(textsOverTexts(), "") << "after F4";
+        TDrawnLayout drawn(pedigree());
+        EXPECT_EQ(drawn.linesThroughSymbolsAndTexts().listed, "") << "after F4";
+    }
 }
 
 // The mother's dates and comments, typed after the family was placed, reach down past the
@@ -217,8 +240,20 @@ TEST_F(TextsSpacedAfterEdit, TextsGrownDownToTheSibshipLineBringTheRowBelowDown)
             ASSERT_EQ(scriptedPresenter().messages.size(), 1u);
             EXPECT_TRUE(scriptedPresenter().messages[0].instruction.contains(
                 QStringLiteral("run into the lines to the children below")));
-            // The texts that would hang across the lines stand beside the others.
+            // The texts that would hang across the lines stand beside the others, as told.
             EXPECT_EQ(drawn.linesThroughSymbolsAndTexts().listed, "");
+            const QString told = scriptedPresenter().messages[0].content;
+            EXPECT_TRUE(told.contains(QStringLiteral(
+                "the texts that would cross the lines are drawn beside the others. \"Adjust "
+                "symbol positions\" (F4) brings the rows down below the texts, and moves the "
+                "symbols placed by hand as well.")))
+                << told.toStdString();
+            // F4 does what the message says.
+            fForm->SetPositionsActionExecute();
+            EXPECT_GT(person(son).row(), row) << "the row brought down, the son with it";
+            pedigree().clearSelections();
+            TDrawnLayout after(pedigree());
+            EXPECT_EQ(after.linesThroughSymbolsAndTexts().listed, "") << "after F4";
             continue;
         }
         EXPECT_GT(person(son).row(), row);

@@ -1115,6 +1115,13 @@ void TPedigreeForm::diagnosisItem(int n, Qt::KeyboardModifiers Shift)
     } else {
         panelAction("Adding the manifestation",
                     [&] { pedigree.addManifestation(-2, name, getAge); });
+        // The diagnosis and its age written under each symbol, and a disease new to the key a
+        // line more in it.
+        try {
+            PedigreeObject().spaceRowsOfSelectedAfterTextEdit();
+        } catch (const std::exception &error) {
+            tellChangeNotCompleted(error, QStringLiteral("Adding the manifestation"));
+        }
     }
     repaintDrawing();
 }
