@@ -296,7 +296,12 @@ public:
     /** Releases this user's lock of the pedigree locked last; another user's lock is never
      * touched. The timer stops. */
     void clearPedigreeLock(int pedigreeID);
-    /** What the lock timer does when it fires: the refresh or the check-point reminder. */
+    /**
+     * What the lock timer does when it fires: the refresh or the check-point reminder. A tick
+     * that comes while a message or form is open refreshes the held lock quietly; anything else
+     * it would do (tell, end the program) waits until they have all closed. A tick that comes
+     * while another is running does nothing.
+     */
     void lockTimerFired();
     /** The kind of lock the timer serves (ltNone while nothing is locked). */
     lockTypes lockTimerKind() const { return fLockTimerKind; }
@@ -799,8 +804,13 @@ private:
      */
     bool tellFamilyHeldElsewhere(int pedigreeID, const QString &title);
     void checkForOtherUser();
+    /** The refresh of the held ordinary lock, telling nothing; whether the lock is still ours. */
+    bool refreshLockQuietly();
     QSqlDatabase lockReadDatabase();
     lockTypes fLockTimerKind = ltNone;
+    // A tick is running; a tick waits for the open messages and forms to close.
+    bool fTickRunning = false;
+    bool fTickPutOff = false;
     bool fLockTimerConnected = false;
     bool fTransactionOpen = false;
     QString fLockReadName;

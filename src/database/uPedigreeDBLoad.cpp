@@ -372,7 +372,9 @@ public:
 
     QString dbVersion();
     void readOnlyTest(const QString &number);
-    bool readPedigreeRow(const QString &number, bool takeLock, bool byNumber);
+    // What reading the family's row came to: a database failure is not an unknown family.
+    enum class eRowRead { read, notFound, failed };
+    eRowRead readPedigreeRow(const QString &number, bool takeLock, bool byNumber);
     bool readUpdateHistory(int pedigreeID);
     void readSources(int pedigreeID);
     bool readDrawnObjects(int pedigreeID);
@@ -447,7 +449,8 @@ void TPedigreeLoader::readOnlyTest(const QString &number)
                                     || checkedOutToLaptop(row.value(3)));
 }
 
-bool TPedigreeLoader::readPedigreeRow(const QString &number, bool lock, bool byNumber)
+TPedigreeLoader::eRowRead
+TPedigreeLoader::readPedigreeRow(const QString &number, bool lock, bool byNumber)
 {
     QSqlQuery query(connection().database());
     if (!exec(query,
@@ -456,10 +459,16 @@ bool TPedigreeLoader::readPedigreeRow(const QString &number, bool lock, bool byN
                              "ON Pedigrees.Author = Users.UserID \n"
                              "WHERE Pedigrees.UserPedigreeID = ?;"),
               {number}))
-        return false;
+        return eRowRead::failed;
     if (!query.next()) {
+        // A row that could not be fetched is the database's failure, not a missing family.
+        if (query.lastError().isValid()) {
+            connection().connection().setLastError(query.lastError());
+            showDBErrors(connection().connection());
+            return eRowRead::failed;
+        }
         fPedigree.setDBPedigreeID(-1);
-        return false;
+        return eRowRead::notFound;
     }
     const QSqlRecord row = query.record();
     query.finish();
@@ -467,7 +476,7 @@ bool TPedigreeLoader::readPedigreeRow(const QString &number, bool lock, bool byN
     // A family of groups the user may not see is as good as unknown to him.
     if (byNumber && !userMaySeeGroups(group)) {
         fPedigree.setDBPedigreeID(-1);
-        return false;
+        return eRowRead::notFound;
     }
     const int id = intFromField(row.value(0), -1);
     fPedigree.setDBPedigreeID(id);
@@ -522,9 +531,9 @@ bool TPedigreeLoader::readPedigreeRow(const QString &number, bool lock, bool byN
         fPedigree.setHorzSep(spacing / 1024);
     }
     if (fReports)
-        return true;
+        return eRowRead::read;
     fSource.getSymbolMeanings(fPedigree, id);
-    return readUpdateHistory(id);
+    return readUpdateHistory(id) ? eRowRead::read : eRowRead::failed;
 }
 
 bool TPedigreeLoader::readUpdateHistory(int pedigreeID)
@@ -1001,7 +1010,11 @@ int TPedigreeLoader::run(const QString &numberGiven, bool &manifestationBoxSet)
     // is asked of the family's groups as the window's own open path asks it.
     const bool byNumber = fInputType != kFindFormLoad;
     const bool lock = !fAppending && !fPedigree.IsReadOnlyPedigree() && !fReports;
-    if (!readPedigreeRow(number, lock, byNumber)) {
+    const eRowRead row = readPedigreeRow(number, lock, byNumber);
+    // The database's own report has told why the family could not be read.
+    if (row == eRowRead::failed)
+        return -2;
+    if (row == eRowRead::notFound) {
         showMessageDialog(kLoadingTitle,
                           QStringLiteral("No pedigree number \"") + number
                               + QStringLiteral("\"\r\nor author is invalid"),

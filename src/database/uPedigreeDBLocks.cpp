@@ -17,11 +17,13 @@
 #include "foundation/uCurrentUser.h"
 #include "foundation/uDateDisplay.h"
 #include "foundation/uMessageDialog.h"
+#include "foundation/uOpenPresentations.h"
 #include "foundation/uScopedInstance.h"
 #include "model/uPedigree.h"
 
 #include <QCoreApplication>
 #include <QLocale>
+#include <QScopedValueRollback>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -757,8 +759,36 @@ void TPedigreeDBSource::checkForOtherUser()
                       tiInformation);
 }
 
+bool TPedigreeDBSource::refreshLockQuietly()
+{
+    // Only the refresh of the ordinary lock this source holds, outside any transaction.
+    if (fLockTimerKind != ltOrdinary || fHasCheckPoint || fTransactionOpen || fHeldLockID == -1
+        || fHeldLockID != LockedPedigreeID)
+        return false;
+    const TLockAttempt attempt = writeLockOnce(fHeldLockID, ltOrdinary, true);
+    // Busy: still ours as far as we know; the next tick tries again.
+    return attempt.result == TLockAttempt::lrTaken || attempt.result == TLockAttempt::lrBusy;
+}
+
 void TPedigreeDBSource::lockTimerFired()
 {
+    // The timer reaches us through any event loop, that of a message or form too: a tick never
+    // runs inside another, and under an open message or form it tells nothing and ends
+    // nothing. There it only refreshes the lock, so that the family stays held while the user
+    // reads or types; what else is due waits until the last message or form has closed.
+    if (fTickRunning || fTickPutOff)
+        return;
+    if (presentationOpen()) {
+        if (refreshLockQuietly() || !fLockTimer)
+            return;
+        fTickPutOff = true;
+        whenNoPresentationOpen(fLockTimer.data(), [this] {
+            fTickPutOff = false;
+            lockTimerFired();
+        });
+        return;
+    }
+    const QScopedValueRollback<bool> running(fTickRunning, true);
     switch (fLockTimerKind) {
     case ltOrdinary:
         if (!fHasCheckPoint)

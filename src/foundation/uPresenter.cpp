@@ -1,5 +1,7 @@
 #include "uPresenter.h"
 
+#include "uOpenPresentations.h"
+
 #include <QtGlobal>
 
 namespace {
@@ -22,6 +24,49 @@ public:
     int execModal(QDialog &) override { return mrCancel; }
 };
 
+// What presenter() answers: asks the installed presenter, counting what is open meanwhile.
+class TCountingPresenter final : public TPresenter
+{
+public:
+    int showMessage(const TMessageRequest &request) override
+    {
+        const TPresentationOpen open;
+        return target().showMessage(request);
+    }
+    std::optional<QString> input(const TInputRequest &request) override
+    {
+        const TPresentationOpen open;
+        return target().input(request);
+    }
+    QString chooseFile(const TFileRequest &request) override
+    {
+        const TPresentationOpen open;
+        return target().chooseFile(request);
+    }
+    QStringList chooseFiles(const TFileRequest &request) override
+    {
+        const TPresentationOpen open;
+        return target().chooseFiles(request);
+    }
+    void showText(const TTextRequest &request) override
+    {
+        const TPresentationOpen open;
+        target().showText(request);
+    }
+    int execModal(QDialog &dialog) override
+    {
+        const TPresentationOpen open;
+        return target().execModal(dialog);
+    }
+
+private:
+    static TPresenter &target()
+    {
+        static TSilentPresenter silentPresenter;
+        return TScopedInstance<TPresenter>::installedOr(silentPresenter);
+    }
+};
+
 } // namespace
 
 TPresenter::~TPresenter() = default;
@@ -34,8 +79,8 @@ QStringList TPresenter::chooseFiles(const TFileRequest &request)
 
 TPresenter &presenter()
 {
-    static TSilentPresenter silentPresenter;
-    return TScopedInstance<TPresenter>::installedOr(silentPresenter);
+    static TCountingPresenter countingPresenter;
+    return countingPresenter;
 }
 
 bool hasPresenter()

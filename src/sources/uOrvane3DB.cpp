@@ -91,8 +91,13 @@ public:
 
     /** Every row of the statement; a failing one is reported and thrown. */
     std::vector<QSqlRecord> rows(const QString &sql, const QVariantList &values = {});
-    /** The family's row and its diseases; false with the reason when it cannot be read. */
-    bool readDetails(const QString &number, QString &why);
+    enum class eDetails {
+        read,
+        notFound, // no such family, or more than one: `why` says which
+        failed    // the database failed; its report has been shown
+    };
+    /** The family's row and its diseases. */
+    eDetails readDetails(const QString &number, QString &why);
     void readAnnotations();
     void readIndividuals();
     void readPartnerships();
@@ -135,7 +140,8 @@ std::vector<QSqlRecord> TOrvane3Source::TLoad::rows(const QString &sql, const QV
     return all;
 }
 
-bool TOrvane3Source::TLoad::readDetails(const QString &familyNumber, QString &why)
+TOrvane3Source::TLoad::eDetails TOrvane3Source::TLoad::readDetails(const QString &familyNumber,
+                                                                   QString &why)
 {
     std::vector<QSqlRecord> found;
     try {
@@ -145,12 +151,12 @@ bool TOrvane3Source::TLoad::readDetails(const QString &familyNumber, QString &wh
                     : rows(QStringLiteral("SELECT * FROM PEDCORE WHERE UPedID=?;"), {familyNumber});
     } catch (const TQueryFailed &) {
         // Reported, and logged in a batch, where it failed.
-        return false;
+        return eDetails::failed;
     }
     if (found.size() != 1) {
         why = found.empty() ? QStringLiteral("no family ") + familyNumber
                             : QStringLiteral("more than one family ") + familyNumber;
-        return false;
+        return eDetails::notFound;
     }
     const QSqlRecord &row = found.front();
     fSource.fOrvane3PedID = number(row, "PedID", -1);
@@ -174,7 +180,7 @@ bool TOrvane3Source::TLoad::readDetails(const QString &familyNumber, QString &wh
                                        "MANIFEST.ManID=INDMANIF.ManID WHERE INDMANIF.PedID = ?;"),
                         {fSource.fOrvane3PedID});
     } catch (const TQueryFailed &) {
-        return true;
+        return eDetails::read;
     }
     for (const QSqlRecord &disease : diseases) {
         QString name = text(disease, "Name");
@@ -182,7 +188,7 @@ bool TOrvane3Source::TLoad::readDetails(const QString &familyNumber, QString &wh
             Manifestations().findByName(
                 name, TColor(number(disease, "Colour1")), 0, true, -1, QString());
     }
-    return true;
+    return eDetails::read;
 }
 
 void TOrvane3Source::TLoad::readAnnotations()
@@ -622,8 +628,12 @@ int TOrvane3Source::getPedigree(int inputType,
             if (number.isEmpty())
                 return -2;
             pedigree.setPedigreeNumber(number);
-            if (load.readDetails(number, why))
+            const TLoad::eDetails details = load.readDetails(number, why);
+            if (details == TLoad::eDetails::read)
                 break;
+            // The database's report has told why: the family is not unknown.
+            if (details == TLoad::eDetails::failed)
+                return -2;
             if (showMessageDialog(kDetailsTitle,
                                   QStringLiteral("No Orvane3 pedigree number \"") + number
                                       + QStringLiteral("\"\r\nor author is invalid"),
@@ -634,10 +644,12 @@ int TOrvane3Source::getPedigree(int inputType,
                 != mrOk)
                 return -2;
         }
-    } else if (!load.readDetails(given, why)) {
+    } else if (const TLoad::eDetails details = load.readDetails(given, why);
+               details != TLoad::eDetails::read) {
         // A family that cannot be read is not loaded, whatever the answer: no other family's
-        // details stand in for it. A batch logs it and asks nobody.
-        if (batch) {
+        // details stand in for it. A batch logs it and asks nobody; a failing database has
+        // been reported.
+        if (batch || details == TLoad::eDetails::failed) {
             if (!why.isEmpty())
                 writeBatchLogLine(kFailedLine + why);
             return -2;

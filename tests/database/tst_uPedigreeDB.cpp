@@ -428,8 +428,8 @@ TEST_F(PedigreeDBSource, aPassingFamilyNeverStaysTheBasePedigree)
 {
     makePedigreeDatabase({QStringLiteral("INSERT INTO DatabaseInformation VALUES ('1.42', 4)")});
     TPedigreeDBSource &source = openSource();
-    // The family's tables are missing: the error report, then the unknown number.
-    ui().answerMessage(mrOk);
+    // The family's tables are missing: the error report says why, and nothing calls the
+    // family unknown.
     ui().answerMessage(mrOk);
     {
         TTemporaryPedigree report;

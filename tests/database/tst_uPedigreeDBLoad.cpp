@@ -339,6 +339,42 @@ TEST_F(PedigreeLoad, anUnknownNumberOrAFamilyOfOtherGroupsIsRefusedAlike)
               QVariant(0));
 }
 
+// A family whose row the database fails to give is not called unknown: the database's report
+// says why, and nothing more is told.
+TEST_F(PedigreeLoad, aDatabaseThatFailsUnderTheRowIsReportedNeverAsAnUnknownFamily)
+{
+    struct Case
+    {
+        const char *table;
+        int code;
+    };
+    const Case cases[] = {
+        {"Pedigrees", 601},       // the row itself
+        {"Pedigrees", 602},       // the same for the reports
+        {"PedigreeUpdates", 601}, // the history read with the row
+    };
+    for (const Case &c : cases) {
+        const QString table = QString::fromLatin1(c.table);
+        SCOPED_TRACE(c.table + std::string(" ") + std::to_string(c.code));
+        run(QStringLiteral("ALTER TABLE %1 RENAME TO Gone").arg(table));
+        scriptedPresenter().reset();
+        for (int i = 0; i < 4; ++i)
+            scriptedPresenter().answerMessage(mrOk);
+        TPedigree pedigree;
+        EXPECT_EQ(load(c.code, QStringLiteral("10"), pedigree), -2);
+        EXPECT_EQ(pedigree.numSymbols(), 0);
+        ASSERT_FALSE(scriptedPresenter().messages.empty());
+        for (const TMessageRequest &message : scriptedPresenter().messages) {
+            EXPECT_TRUE(message.instruction.startsWith(QStringLiteral("An error occurred")))
+                << message.instruction.toStdString();
+            EXPECT_TRUE(message.content.contains(QStringLiteral("no such table")))
+                << message.content.toStdString();
+        }
+        run(QStringLiteral("ALTER TABLE Gone RENAME TO %1").arg(table));
+        fSource->disableLocking();
+    }
+}
+
 TEST_F(PedigreeLoad, withoutAConnectionNothingIsRead)
 {
     fModule->PedigreeDBConnection.Close();

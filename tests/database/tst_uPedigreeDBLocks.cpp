@@ -10,10 +10,12 @@
 #include "database/uPedigreeDataModule.h"
 #include "foundation/uAttributes.h"
 #include "foundation/uClock.h"
+#include "foundation/uMessageDialog.h"
 #include "model/uPedigree.h"
 
 #include "foundation/uDateDisplay.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QObject>
 #include <QProcess>
@@ -537,6 +539,103 @@ TEST_F(PedigreeDBLocks, aFailedLockWriteIsTriedOnceMoreThenEndsTheProgramThrough
     EXPECT_EQ(fExits, 1);
     EXPECT_FALSE(timer().isActive());
     EXPECT_FALSE(fSource->transactionOpen());
+}
+
+// The timer reaches the source through the event loop of any open message. There a tick keeps
+// the lock fresh but tells nothing and ends nothing; what it has to tell comes once the message
+// is closed, and a tick never runs inside another.
+TEST_F(PedigreeDBLocks, aTickUnderAnOpenMessageWaitsForItAndTicksNeverStack)
+{
+    const QString lockTitle = QStringLiteral("Updating pedigree lock");
+    const QString editTitle = QStringLiteral("Storing the change");
+    struct Case
+    {
+        const char *name;
+        bool lockWriteFails;
+        // The ticks come under a message of the edit; else under the lock's own message.
+        bool underEditMessage;
+        QStringList toldUnder; // titles told by the time the open message is answered
+        QStringList toldAfter; // titles told once it is closed
+        int exitsUnder;
+        int exitsAfter;
+        const char *lockAfter;
+    };
+    const Case cases[] = {
+        {"the refresh goes on under a message",
+         false,
+         true,
+         {editTitle},
+         {editTitle},
+         0,
+         0,
+         "1|adm1|2026-03-14 09:30:05"},
+        {"a failed refresh ends the program only after the message",
+         true,
+         true,
+         {editTitle},
+         {editTitle, lockTitle},
+         0,
+         1,
+         "1|adm1|2026-03-14 09:30:00"},
+        {"ticks under the lock's own message do nothing",
+         true,
+         false,
+         {lockTitle},
+         {lockTitle},
+         0,
+         1,
+         "1|adm1|2026-03-14 09:30:00"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ui().reset();
+        fExits = 0;
+        {
+            TFixedClock clock(kNow);
+            ASSERT_TRUE(fSource->updatePedigreeLock(kID, ltOrdinary));
+        }
+        if (c.lockWriteFails)
+            otherRuns(QStringLiteral("CREATE TRIGGER noLock BEFORE UPDATE ON Pedigrees BEGIN "
+                                     "SELECT RAISE(ABORT, 'disk gone'); END"));
+        TPauseRecorder pauses;
+        QStringList toldUnder;
+        int exitsUnder = -1;
+        ui().answerMessage([&](const TMessageRequest &) {
+            // Two ticks while the message is open.
+            TFixedClock later(kNow.addSecs(5));
+            fSource->lockTimerFired();
+            fSource->lockTimerFired();
+            for (const TMessageRequest &told : ui().messages)
+                toldUnder << told.title;
+            exitsUnder = fExits;
+            return int(mrOk);
+        });
+        ui().answerMessage(mrOk);
+        if (c.underEditMessage)
+            showMessageDialog(editTitle,
+                              QStringLiteral("The change could not be stored in the database."),
+                              QString(),
+                              cbOK,
+                              0,
+                              tiError);
+        else
+            fSource->lockTimerFired();
+        EXPECT_EQ(toldUnder.join(QLatin1Char('|')).toStdString(),
+                  c.toldUnder.join(QLatin1Char('|')).toStdString());
+        EXPECT_EQ(exitsUnder, c.exitsUnder);
+        QCoreApplication::processEvents();
+        QStringList toldAfter;
+        for (const TMessageRequest &told : ui().messages)
+            toldAfter << told.title;
+        EXPECT_EQ(toldAfter.join(QLatin1Char('|')).toStdString(),
+                  c.toldAfter.join(QLatin1Char('|')).toStdString());
+        EXPECT_EQ(fExits, c.exitsAfter);
+        EXPECT_EQ(lockRow(), QString::fromLatin1(c.lockAfter));
+        if (c.lockWriteFails)
+            otherRuns(QStringLiteral("DROP TRIGGER noLock"));
+        ui().reset();
+        fSource->clearPedigreeLock(kID);
+    }
 }
 
 TEST_F(PedigreeDBLocks, aLockWriteThatSucceedsOnTheSecondTryGoesOnQuietly)

@@ -480,6 +480,42 @@ TEST_F(Orvane3SourceTest, aFamilyThatCannotBeFoundStoresNothing)
     EXPECT_FALSE(fOrvane3->wasDataSource());
 }
 
+// A version-3 database that fails under the family's row is reported: the family is not called
+// unknown, and the find dialog is not shown again.
+TEST_F(Orvane3SourceTest, aDatabaseThatFailsUnderTheFamilyIsReportedNeverAsAnUnknownFamily)
+{
+    {
+        QSqlDatabase file =
+            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("v3gone"));
+        file.setDatabaseName(fFile);
+        ASSERT_TRUE(file.open());
+        QSqlQuery gone(file);
+        ASSERT_TRUE(gone.exec(QStringLiteral("ALTER TABLE PEDCORE RENAME TO Gone")));
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("v3gone"));
+    const int pedigrees = storedRows(QStringLiteral("Pedigrees"));
+    for (const int code : {717, 701}) {
+        SCOPED_TRACE(code);
+        ui().reset();
+        fFindCalls = 0;
+        fFound = {QStringLiteral("V3-1"), QString()};
+        ui().answerMessage(mrOk);
+        TPedigree pedigree;
+        EXPECT_EQ(load(code, pedigree, QStringLiteral("V3-1")), -2);
+        EXPECT_EQ(pedigree.numSymbols(), 0);
+        EXPECT_EQ(fFindCalls, code == 717 ? 1 : 0);
+        ASSERT_EQ(ui().messages.size(), 1u);
+        for (const TMessageRequest &shown : ui().messages) {
+            EXPECT_TRUE(shown.instruction.startsWith(QStringLiteral("An error occurred")))
+                << shown.instruction.toStdString();
+            EXPECT_TRUE(shown.content.contains(QStringLiteral("no such table")))
+                << shown.content.toStdString();
+        }
+    }
+    EXPECT_EQ(storedRows(QStringLiteral("Pedigrees")), pedigrees);
+    EXPECT_FALSE(fOrvane3->wasDataSource());
+}
+
 TEST_F(Orvane3SourceTest, aUserWhoMayOnlyReadIsRefusedBeforeTheDialog)
 {
     logOnReadOnly();

@@ -235,8 +235,9 @@ private:
 class TNoWindowPresenter final : public TPresenter
 {
 public:
+    // The presenter in place before this one (not presenter(), which would ask this one).
     TNoWindowPresenter()
-        : fFormer(&presenter())
+        : fFormer(TScopedInstance<TPresenter>::installed())
         , fInPlace(*this)
     {}
     TNoWindowPresenter(const TNoWindowPresenter &) = delete;
@@ -262,7 +263,10 @@ public:
     {
         qWarning("%s: %s", qPrintable(request.title), qPrintable(request.text));
     }
-    int execModal(QDialog &dialog) override { return fFormer->execModal(dialog); }
+    int execModal(QDialog &dialog) override
+    {
+        return fFormer ? fFormer->execModal(dialog) : int(mrCancel);
+    }
 
 private:
     TPresenter *fFormer;

@@ -54,4 +54,52 @@ TEST(PedigreeLoadMariaDb, theShowcaseOpensByNumberWithItsLock)
     EXPECT_TRUE(onMariaDbServer(server, QStringLiteral("DROP DATABASE IF EXISTS lineacor_load")));
 }
 
+// The family read again after its database was dropped, or after the server ended the
+// connection: the database's report says why, and the family is never called unknown.
+TEST(PedigreeLoadMariaDb, reopeningWithTheServerLostIsReportedNeverAsAnUnknownFamily)
+{
+    for (const bool dropped : {true, false}) {
+        SCOPED_TRACE(dropped ? "database dropped" : "connection killed");
+        TMariaDbServer server;
+        ASSERT_TRUE(server.load()) << "the MariaDB fixture did not run";
+        ASSERT_TRUE(makeFixtureDatabase(server, QStringLiteral("lineacor_load_lost")));
+        TMariaDbInstallation installation(server);
+        ASSERT_TRUE(installation.ready());
+        TPedigreeDataModule dm;
+        ASSERT_TRUE(dm.openNamedConnection(dm.PedigreeDBConnection, QStringLiteral("PedigreeDB")));
+        QObject owner;
+        TPedigreeDBSource source(&owner, &dm);
+        TPedigree opened;
+        QString info = QStringLiteral("10");
+        bool boxSet = false;
+        ASSERT_EQ(source.getPedigree(601, opened, info, TCheckDBPedigree(), boxSet, false), 0);
+        source.disableLocking();
+        if (dropped) {
+            ASSERT_TRUE(
+                onMariaDbServer(server, QStringLiteral("DROP DATABASE lineacor_load_lost")));
+        } else {
+            QSqlQuery id(dm.PedigreeDBConnection.database());
+            ASSERT_TRUE(id.exec(QStringLiteral("SELECT CONNECTION_ID()")) && id.next());
+            ASSERT_TRUE(onMariaDbServer(server, QStringLiteral("KILL ") + id.value(0).toString()));
+        }
+
+        scriptedPresenter().reset();
+        for (int i = 0; i < 8; ++i)
+            scriptedPresenter().answerMessage(mrOk);
+        TPedigree reopened;
+        info = QStringLiteral("10");
+        EXPECT_EQ(source.getPedigree(601, reopened, info, TCheckDBPedigree(), boxSet, false), -2);
+        EXPECT_EQ(reopened.numSymbols(), 0);
+        ASSERT_FALSE(scriptedPresenter().messages.empty());
+        for (const TMessageRequest &message : scriptedPresenter().messages) {
+            EXPECT_TRUE(message.instruction.startsWith(QStringLiteral("An error occurred")))
+                << message.instruction.toStdString();
+            EXPECT_FALSE(message.instruction.contains(QStringLiteral("invalid")));
+        }
+        source.disableLocking();
+        EXPECT_TRUE(
+            onMariaDbServer(server, QStringLiteral("DROP DATABASE IF EXISTS lineacor_load_lost")));
+    }
+}
+
 } // namespace

@@ -1,5 +1,6 @@
 #include "../TWindowFixture.h"
 #include "TMariaDbFixtureDatabase.h"
+#include "TPauseRecorder.h"
 #include "TScriptedPresenter.h"
 #include "database/uBoundQueryModel.h"
 #include "database/uPedigreeDB.h"
@@ -26,6 +27,7 @@
 #include "window/uStructureUtils.h"
 #include "window/uUndoManager.h"
 
+#include <QCoreApplication>
 #include <QDialog>
 #include <QLineEdit>
 #include <QListWidget>
@@ -930,6 +932,82 @@ const TLostEdit kLostFormEdits[] = {
 INSTANTIATE_TEST_SUITE_P(Edits,
                          ServerLostInFormsMariaDb,
                          ::testing::ValuesIn(kLostFormEdits),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+} // namespace
+
+// The lock's timer fires while the messages of the edit are open (their event loop delivers
+// it). The program does not end under them, and no lock message comes between them; once they
+// are closed the lock's own message says, once, that the program has to end, and it ends.
+
+namespace {
+
+class ServerLostLockTickMariaDb : public ServerLostMariaDb
+{
+};
+
+TEST_P(ServerLostLockTickMariaDb, theProgramEndsOnlyOnceTheEditsMessagesAreClosed)
+{
+    const QString lockTitle = QStringLiteral("Updating pedigree lock");
+    const TLostEdit &edit = GetParam();
+    auto *source = dynamic_cast<TPedigreeDBSource *>(fSources.front().get());
+    ASSERT_NE(source, nullptr);
+    ASSERT_TRUE(source->LockTimer()->isActive());
+    int exits = 0;
+    const TFreshInstance<TLockFailureExit> exitHook([&exits] { ++exits; });
+    TPauseRecorder pauses;
+    ASSERT_NO_FATAL_FAILURE(select(edit.selected));
+    const QStringList before = family();
+    if (edit.loss == TLoss::connectionKilled) {
+        ASSERT_TRUE(killWindowConnection());
+    } else {
+        ASSERT_TRUE(onMariaDbServer(fServer, QStringLiteral("DROP DATABASE lineacor_server_lost")));
+    }
+
+    scriptedPresenter().reset();
+    int ticks = 0;
+    int exitsUnder = 0;
+    for (int i = 0; i < 16; ++i)
+        scriptedPresenter().answerMessage([&](const TMessageRequest &shown) {
+            if (shown.title != lockTitle) {
+                // Two ticks under each of the edit's messages.
+                source->lockTimerFired();
+                source->lockTimerFired();
+                ticks += 2;
+                exitsUnder = std::max(exitsUnder, exits);
+            }
+            return int(mrOk);
+        });
+    edit.run(*this);
+    ASSERT_GT(ticks, 0);
+    EXPECT_EQ(exitsUnder, 0);
+    EXPECT_FALSE(told().contains(lockTitle)) << told().toStdString();
+    EXPECT_TRUE(told().contains(QStringLiteral("The change could not be stored in the database.")))
+        << told().toStdString();
+
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(scriptedPresenter().messages.empty());
+    EXPECT_EQ(scriptedPresenter().messages.back().title.toStdString(), lockTitle.toStdString());
+    EXPECT_EQ(scriptedPresenter().messages.back().instruction.toStdString(),
+              "Unable to update pedigree lock");
+    EXPECT_EQ(told().count(lockTitle), 1) << told().toStdString();
+    EXPECT_EQ(exits, 1);
+    form().repaintDrawing();
+    EXPECT_EQ(family().join(QLatin1Char('\n')).toStdString(),
+              before.join(QLatin1Char('\n')).toStdString());
+}
+
+const TLostEdit kLockTickEdits[] = {
+    {"addPartner", {"10013"}, [](ServerLostMariaDb &t) { t.form().AddPartnerRActionExecute(); }},
+    {"hideKilled",
+     {"10014"},
+     [](ServerLostMariaDb &t) { t.form().HideSymbolActionExecute(); },
+     TLoss::connectionKilled},
+};
+
+INSTANTIATE_TEST_SUITE_P(LockTick,
+                         ServerLostLockTickMariaDb,
+                         ::testing::ValuesIn(kLockTickEdits),
                          [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace
