@@ -274,8 +274,9 @@ void TPedigree::getDimensions(TCanvas &canvas, int &oX, int &oY, int &width, int
     const TViewAttributes &settings = ::settings();
     const int separationUnits = settings.SeparationUnits();
 
+    // The symbols' texts are measured in the font the drawing draws them with, scaled with it.
     std::vector<std::unique_ptr<TDrawingString>> items;
-    canvas.setFont(outputFont(settings.textFont()));
+    canvas.setFont(scaledTextFont());
     for (int i = 0; i < numSymbols(); ++i) {
         TSymbol &symbol = *fSymbols[std::size_t(i)];
         if (!symbol.visible() || symbol.isDeleted())

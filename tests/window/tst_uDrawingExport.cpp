@@ -104,6 +104,17 @@ QRect inkOf(const QImage &image)
     return ink;
 }
 
+/** The smallest rectangle holding every pixel painted in any colour, however light. */
+QRect paintOf(const QImage &image)
+{
+    QRect paint;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixelColor(x, y).lightness() < 240)
+                paint |= QRect(x, y, 1, 1);
+    return paint;
+}
+
 } // namespace
 
 TEST_F(DrawingExport, EachFormatIsNamedItsFolderStoredWrittenAndLogged)
@@ -844,4 +855,70 @@ TEST_F(DrawingExport, ANoteAndAReasonAreWholeInTheImageFilesAtEveryResolution)
                 }
             }
         }
+}
+
+// A long name under the person who stands rightmost and lowest comes out whole in the SVG and
+// the PNG at every scale of the drawing, measured as large as the drawing draws it: the paint
+// makes up what the same drawing shows on a page with room all round, and right of it and below
+// it the image leaves the margin of one separation, no less and no more.
+TEST_F(DrawingExport, ALongNameIsWholeInTheImageFilesAtEveryScale)
+{
+    object().FreeObjects();
+    addPlacedPeople(pedigree(),
+                    {{female, -1, -1, 10, 10},
+                     {male, -1, -1, 30, 10},
+                     {female, 0, 1, 20, 30},
+                     {male, 0, 1, 40, 30}});
+    layOutAsPlaced();
+    fSettings.setResolution(96, 96);
+    fSettings.setShowFirstName(true);
+    fSettings.setShowLastName(true);
+    person(3).setFirstName(QStringLiteral("Bartholomew Maximilian Alexander"));
+    person(3).setLastName(QStringLiteral("Featherstonehaugh-Cholmondeley"));
+    struct Case
+    {
+        const char *name;
+        eSaveOptionsFileType type;
+    };
+    const Case formats[] = {{"drawing.svg", soEMF}, {"drawing.png", soPNG}};
+    for (const int percent : {50, 100, 150, 250}) {
+        SCOPED_TRACE(percent);
+        fSettings.setScalingUnchecked(float(percent) / 100.0f);
+        // The same drawing with room all round.
+        QImage page(6000, 3000, QImage::Format_RGB32);
+        page.fill(Qt::white);
+        {
+            const TDrawingOriginScope roomAround(-2000, -1000);
+            TPainterCanvas canvas(&page);
+            object().drawPedigree(pedigree(), canvas, clWhite, oBitmap, sendToNone);
+        }
+        const QRect whole = paintOf(page);
+        ASSERT_GT(whole.left(), 0);
+        ASSERT_LT(whole.right(), page.width() - 1);
+        ASSERT_LT(whole.bottom(), page.height() - 1);
+        for (const Case &c : formats) {
+            SCOPED_TRACE(c.name);
+            scriptedPresenter().answerFile(path(QLatin1String(c.name)));
+            ASSERT_TRUE(fForm->saveDrawingAs(c.type, nullptr));
+            QImage image;
+            if (c.type == soEMF) {
+                QFile svg(path(QLatin1String(c.name)));
+                ASSERT_TRUE(svg.open(QIODevice::ReadOnly));
+                image = renderedSvg(svg.readAll());
+            } else {
+                image = QImage(path(QLatin1String(c.name)));
+            }
+            ASSERT_FALSE(image.isNull());
+            const QRect paint = paintOf(image);
+            EXPECT_NEAR(paint.width(), whole.width(), 2);
+            EXPECT_NEAR(paint.height(), whole.height(), 2);
+            EXPECT_GT(paint.left(), 2);
+            EXPECT_GT(paint.top(), 2);
+            EXPECT_LT(paint.right(), image.width() - 3) << image.width();
+            EXPECT_LT(paint.bottom(), image.height() - 3) << image.height();
+            // Right of the name and below it, the margin of one separation.
+            EXPECT_NEAR(image.width() - 1 - paint.right(), fSettings.SeparationUnits(), 3);
+            EXPECT_NEAR(image.height() - 1 - paint.bottom(), fSettings.SeparationUnits(), 3);
+        }
+    }
 }
