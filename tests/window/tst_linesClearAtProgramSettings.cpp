@@ -10,6 +10,7 @@
 #include "TScriptedPresenter.h"
 #include "TWindowFixture.h"
 #include "model/TFakeModelForms.h"
+#include "model/uDrawingStrings.h"
 #include "model/uPedigree.h"
 #include "model/uPedigreeWriter.h"
 #include "model/uRelationships.h"
@@ -102,8 +103,9 @@ protected:
 
     /**
      * The family drawn as the window draws it: every line through a symbol or a text, every two
-     * lines along each other, every text over another, and every end of a line and every text
-     * outside the drawing's extent; empty when there is none.
+     * lines along each other, every text over another, every test result whose lines stand
+     * apart, and every end of a line and every text outside the drawing's extent; empty when
+     * there is none.
      */
     std::string faults()
     {
@@ -121,6 +123,32 @@ protected:
         if (!along.empty())
             found += along + "\n";
         found += drawn.textsOverTexts().listed;
+        // A result is read whole: its lines (the result, broken where it is wide, then its
+        // description) stand one under the other as written, wherever they moved.
+        const auto &written = pedigree().drawingStrings();
+        for (int s = 0; s < pedigree().numSymbols(); ++s) {
+            std::vector<const TDrawingString *> lines;
+            for (const auto &text : written)
+                if (text->symbolID() == s && text->itemID() == iiTests)
+                    lines.push_back(text.get());
+            std::size_t next = 0;
+            for (const auto &result : pedigree().getSymbol(s)->testResults()) {
+                QString wanted = result->ttResultOutput;
+                if (result->ttAddDescription)
+                    wanted += QLatin1Char(' ') + result->ttDetail;
+                wanted = wanted.simplified();
+                const std::size_t first = next;
+                QString read;
+                while (next < lines.size() && read.size() < wanted.size())
+                    read = (read + QLatin1Char(' ') + lines[next++]->str()).simplified();
+                for (std::size_t i = first + 1; i < next; ++i)
+                    if (lines[i]->position().X != lines[i - 1]->position().X
+                        || lines[i]->position().Y <= lines[i - 1]->position().Y)
+                        found += "result line \"" + lines[i]->str().toStdString()
+                                 + "\" apart from \"" + lines[i - 1]->str().toStdString()
+                                 + "\"\n";
+            }
+        }
         int left = 0, top = 0, right = 0, bottom = 0;
         pedigree().getDimensions(drawn.canvas(), left, top, right, bottom);
         for (const TDrawnText &text : drawn.texts())
