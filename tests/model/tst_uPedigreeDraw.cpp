@@ -642,7 +642,6 @@ TEST_F(PedigreeDrawing, MoveObjectsShiftsWhatIsNotAnchoredAndWritesIt)
     }
 }
 
-
 // ---- the texts below a symbol kept off the lines ----
 
 // Peter (column 33) and Mary (column 40) in row 10 with two children in row 24: the line down
@@ -795,7 +794,7 @@ TEST_F(TextsBesideTheLines, theProbandArrowKeepsClearOfTheTextsWhereTheyMoved)
         if (text.text == QStringLiteral("P"))
             continue;
         EXPECT_FALSE(arrow.Left < text.rect.Right && text.rect.Left < arrow.Right
-                         && arrow.Top < text.rect.Bottom && text.rect.Top < arrow.Bottom)
+                     && arrow.Top < text.rect.Bottom && text.rect.Top < arrow.Bottom)
             << text.text.toStdString();
     }
 }

@@ -145,8 +145,7 @@ protected:
                     if (lines[i]->position().X != lines[i - 1]->position().X
                         || lines[i]->position().Y <= lines[i - 1]->position().Y)
                         found += "result line \"" + lines[i]->str().toStdString()
-                                 + "\" apart from \"" + lines[i - 1]->str().toStdString()
-                                 + "\"\n";
+                                 + "\" apart from \"" + lines[i - 1]->str().toStdString() + "\"\n";
             }
         }
         int left = 0, top = 0, right = 0, bottom = 0;
@@ -219,11 +218,11 @@ TEST_P(LineTableAtProgramSettings, noLineThroughASymbolOrATextWhenOpenedReadBack
 
 // The same families with every fifth person given two test results, each written with its
 // date and its description, so that the person's texts hang twice as deep, and the first of
-// them the proband, the arrow from the lower right (but for one family, below). The families whose people were placed by
-// hand keep their stored places when opened: their lines go round the deeper texts, and where
-// the rows were placed closer than the texts reach (down past the top of the children below),
-// the texts that would hang across the lines stand beside the others, each result whole, and
-// the arrow keeps clear of them there.
+// them the proband, the arrow from the lower right (but for one family, below). The families
+// whose people were placed by hand keep their stored places when opened: their lines go round
+// the deeper texts, and where the rows were placed closer than the texts reach (down past the
+// top of the children below), the texts that would hang across the lines stand beside the
+// others, each result whole, and the arrow keeps clear of them there.
 TEST_P(LineTableAtProgramSettings, noLineThroughTheTestResultsOfEveryFifthPerson)
 {
     {
