@@ -44,6 +44,10 @@ public:
     void setStr(const QString &value) { fString = value; }
     int symbolID() const { return fSymbolID; }
     void setSymbolID(int value) { fSymbolID = value; }
+    /**
+     * The number a symbol gives the item the text is a line of: the lines of one item (a test
+     * result and its description, a text broken where it is wide) share it; 0 for none.
+     */
     int text() const { return fText; }
     void setText(int value) { fText = value; }
     eItemIDs itemID() const { return fItemID; }

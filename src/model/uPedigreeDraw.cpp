@@ -184,16 +184,21 @@ void TPedigree::draw(TCanvas &canvas,
         symbol.Draw(canvas, outputType, false);
     }
 
-    // The arrows keep clear of the texts, which stand at the drawing origin's offset.
+    // The lines are laid out before the arrows are drawn: the texts a line would run through
+    // stand aside then, and the arrows keep clear of the texts where they are written.
+    settings.setPenWidth(canvas, ltRelationships);
+    layOutLines(fRelationships, fSymbols, fStrings, canvas);
+
+    // The texts stand at the drawing origin's offset. A consultand's letter leaves its font on
+    // the canvas: the partner lines' texts are written in the font they were measured in.
     std::vector<TRect> textBoxes;
     const TPoint origin = drawingOrigin();
     for (const auto &item : fStrings)
         textBoxes.push_back(offsetRect(item->calculatedPosition(), -origin.X, -origin.Y));
+    const TFont measuredFont = canvas.font();
     for (const auto &proband : fProbands)
         proband->Draw(canvas, textBoxes);
-
-    settings.setPenWidth(canvas, ltRelationships);
-    layOutLines(fRelationships, fSymbols, fStrings, canvas);
+    canvas.font() = measuredFont;
     for (int i = 0; i < numRelationships(); ++i) {
         TRelationship &relationship = *fRelationships[std::size_t(i)];
         relationship.setSetLines(false);

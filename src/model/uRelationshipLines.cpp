@@ -10,6 +10,7 @@
 #include <climits>
 #include <cmath>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <set>
@@ -2002,8 +2003,14 @@ void keepTextsOffLines(const std::vector<std::unique_ptr<TRelationship>> &relati
             if (texts[end]->alignment() == (taCenter | taTop) && !texts[end]->font())
                 below.push_back(end);
         first = end;
-        const auto through = std::find_if(
+        auto through = std::find_if(
             below.begin(), below.end(), [&](std::size_t i) { return crossed(boxes[i]); });
+        // From the first line of the item crossed (a symbol numbers its texts by the item they
+        // are lines of; 0 is none): a test result is read with its name, a text broken into
+        // lines as one.
+        while (through != below.end() && through != below.begin() && texts[*through]->text() != 0
+               && texts[*std::prev(through)]->text() == texts[*through]->text())
+            --through;
         if (through == below.end() || owner < 0 || std::size_t(owner) >= symbols.size()
             || !symbols[std::size_t(owner)] || !symbols[std::size_t(owner)]->visible())
             continue;

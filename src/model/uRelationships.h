@@ -564,7 +564,8 @@ void placeDescentLinesInGaps(const std::vector<std::unique_ptr<TRelationship>> &
                              TCanvas &canvas);
 
 /**
- * The texts below a symbol that a line runs through, from the first of them to the last text,
+ * The texts below a symbol that a line runs through, from the first line of the first item
+ * crossed (a test result with its description, a text broken into lines) to the last text,
  * moved up beside the texts that stay (to their right, else to their left), no higher than the
  * symbol's top, where no line runs through them and they meet no symbol and no other text: so
  * the texts of people placed closer than their texts reach stay off the lines to the children.

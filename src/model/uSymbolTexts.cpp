@@ -177,7 +177,18 @@ public:
     // The widest a text that is only shown may be; 0 for no limit.
     int columnWidth = 0;
 
+    // Starts an item of its own and writes it below.
     void below(const QString &value, eItemIDs kind)
+    {
+        startItem();
+        line(value, kind);
+    }
+
+    // The lines written from here to the next item are read as one: each moves with the others.
+    void startItem() { ++fItem; }
+
+    // Writes a text below as a further line of the item begun last.
+    void line(const QString &value, eItemIDs kind)
     {
         const QString text = value.trimmed();
         if (text.isEmpty())
@@ -185,10 +196,12 @@ public:
         const QStringList lines = columnWidth > 0 && shownOnly(kind)
                                       ? wrappedToWidth(fCanvas, text, columnWidth)
                                       : QStringList{text};
-        for (const QString &line : lines) {
+        for (const QString &part : lines) {
             auto item = std::make_unique<TDrawingString>(
-                line, fIndex, kind, nullptr, kBelowSymbolAlignment, fCanvas);
+                part, fIndex, kind, nullptr, kBelowSymbolAlignment, fCanvas);
             item->setPosition(TPoint{x, y + originY});
+            // Its number says which item it is a line of.
+            item->setText(fItem);
             // Measured in the canvas's font as it stands, as the string was.
             widest = std::max(widest, item->width());
             y += lineHeight;
@@ -223,6 +236,7 @@ private:
     TCanvas &fCanvas;
     int fIndex;
     std::vector<std::unique_ptr<TDrawingString>> *fList;
+    int fItem = 0;
 };
 
 } // namespace
@@ -380,10 +394,12 @@ void TSymbol::addStrings(TCanvas &canvas,
     }
 
     if (va.showTestResults()) {
+        // A result is read whole: its description goes with it.
         for (const auto &result : fTestResults) {
-            below(result->ttResultOutput, iiTests);
+            place.startItem();
+            place.line(result->ttResultOutput, iiTests);
             if (result->ttAddDescription)
-                below(result->ttDetail, iiTests);
+                place.line(result->ttDetail, iiTests);
         }
     }
 

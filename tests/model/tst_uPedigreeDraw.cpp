@@ -11,6 +11,7 @@
 #include "model/uManifestations.h"
 #include "model/uPedigree.h"
 #include "model/uPedigreeBox.h"
+#include "model/uProbands.h"
 #include "model/uRelationships.h"
 
 #include <gtest/gtest.h>
@@ -639,6 +640,186 @@ TEST_F(PedigreeDrawing, MoveObjectsShiftsWhatIsNotAnchoredAndWritesIt)
         EXPECT_EQ(free->position(), (freeAt + TPoint{250, -100}));
         EXPECT_EQ(Manifestations().posX(), keyX + 250);
     }
+}
+
+// ---- the texts below a symbol kept off the lines ----
+
+// Peter (column 33) and Mary (column 40) in row 10 with two children in row 24: the line down
+// from the couple runs at x 365, through those of Mary's texts that reach that far left (wider
+// than 70 pixels), and the line over the children at y 190. Mary's texts are written a line of
+// 13 pixels apart from y 114.
+class TextsBesideTheLines : public PedigreeDrawing
+{
+protected:
+    void SetUp() override
+    {
+        PedigreeDrawing::SetUp();
+        fSettings.setShowTestResults(true);
+        fSettings.setSibLineHt(43);
+        TSymbol *peter = addAt(33, 10, male);
+        peter->setFirstName(QStringLiteral("Peter"));
+        fMary = addAt(40, 10, female);
+        fMary->setFirstName(QStringLiteral("Mary"));
+        auto couple = std::make_unique<TRelationship>();
+        couple->setMum(fMary);
+        couple->setDad(peter);
+        for (const int col : {30, 50}) {
+            TSymbol *child = addAt(col, 24, male);
+            child->setMumID(1);
+            child->setDadID(0);
+            couple->addChild(child);
+        }
+        fCouple = fPedigree.addRelationship(std::move(couple));
+    }
+    /** A positive result of the test with its description, shown below the result. */
+    void addResult(const QString &test, const QString &description)
+    {
+        fMary->addTestResult(true, 0, 0, 1, 1, test, description, false, false);
+    }
+    /** The text written, by its words. */
+    TRect written(const QString &text) const
+    {
+        const auto record = textRecord(text);
+        EXPECT_TRUE(record.has_value()) << text.toStdString();
+        return record ? record->rect : TRect{};
+    }
+    /** The texts and the letter on an arrow that a partner or child line runs through. */
+    std::vector<QString> crossedTexts() const
+    {
+        std::vector<QString> crossed;
+        for (const TCanvasRecord &line : fCanvas.recordsOf(TCanvasOp::LineTo)) {
+            const TRect span{std::min(line.points[0].X, line.points[1].X),
+                             std::min(line.points[0].Y, line.points[1].Y),
+                             std::max(line.points[0].X, line.points[1].X),
+                             std::max(line.points[0].Y, line.points[1].Y)};
+            for (const TCanvasRecord &text : texts())
+                if (span.Left < text.rect.Right && text.rect.Left < span.Right + 1
+                    && span.Top < text.rect.Bottom && text.rect.Top < span.Bottom + 1)
+                    crossed.push_back(text.text);
+        }
+        return crossed;
+    }
+
+    TSymbol *fMary = nullptr;
+    TRelationship *fCouple = nullptr;
+};
+
+// A result is read whole: where the line runs through a line written under a result's first
+// (its description, or the rest of a result broken where it is wide), the result's first line
+// moves aside with it, the lines one under the other as written, and the texts above stay
+// under Mary.
+TEST_F(TextsBesideTheLines, aResultMovesWholeFromItsFirstLine)
+{
+    struct Result
+    {
+        QString test;
+        int kind; // 1 positive or negative, 3 described
+        QString description;
+        std::vector<QString> lines; // as written, one under the other
+    };
+    struct Case
+    {
+        const char *name;
+        std::vector<Result> results;
+        std::vector<QString> staying; // under Mary
+    };
+    const QString wide = QStringLiteral("c.5266dupC in exon 20");
+    const QString afp = QStringLiteral("AFP");
+    const QString mlh1 = QStringLiteral("MLH1");
+    const QString narrow = QStringLiteral("c.68del");
+    const std::vector<Case> cases{
+        {"the first result's description crossed",
+         {{afp, 1, wide, {QStringLiteral("AFP +ve"), wide}},
+          {mlh1, 1, narrow, {QStringLiteral("MLH1 +ve"), narrow}}},
+         {QStringLiteral("Mary")}},
+        {"the second result's description crossed",
+         {{afp, 1, narrow, {QStringLiteral("AFP +ve"), narrow}},
+          {mlh1, 1, wide, {QStringLiteral("MLH1 +ve"), wide}}},
+         {QStringLiteral("Mary"), QStringLiteral("AFP +ve"), narrow}},
+        // Wider than the 150 pixels a text may take: broken after the test's name.
+        {"the second line of a result broken in two crossed",
+         {{afp,
+           3,
+           QStringLiteral("c.5266dupC_in_exon_20"),
+           {afp, QStringLiteral("c.5266dupC_in_exon_20")}}},
+         {QStringLiteral("Mary")}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        fMary->testResults().clear();
+        for (const Result &result : c.results)
+            fMary->addTestResult(
+                true, 0, 0, 1, result.kind, result.test, result.description, false, false);
+        fCanvas.clearRecords();
+        draw(oScreen);
+
+        EXPECT_EQ(crossedTexts(), std::vector<QString>{});
+        for (const QString &text : c.staying)
+            EXPECT_NEAR(written(text).Left + written(text).Right, 800, 1) << text.toStdString();
+        for (const Result &result : c.results)
+            for (std::size_t i = 1; i < result.lines.size(); ++i) {
+                SCOPED_TRACE(result.lines[i].toStdString());
+                const TRect above = written(result.lines[i - 1]);
+                const TRect line = written(result.lines[i]);
+                // Centred on one x (a width odd and one even), a line lower.
+                EXPECT_NEAR(above.Left + above.Right, line.Left + line.Right, 1);
+                EXPECT_EQ(line.Top, above.Bottom);
+            }
+    }
+}
+
+// Mary's proband arrow comes from the lower right, where her results stand once they moved
+// aside from the line: it keeps clear of them where they are written.
+TEST_F(TextsBesideTheLines, theProbandArrowKeepsClearOfTheTextsWhereTheyMoved)
+{
+    addResult(QStringLiteral("AFP"), QStringLiteral("c.5266dupC in exon 20"));
+    addResult(QStringLiteral("MLH1"), QStringLiteral("c.68del"));
+    addResult(QStringLiteral("MSH2"), QStringLiteral("c.942+3A>T"));
+    fMary->setProbandStatus(proband);
+    fMary->setProbandPos(pLRight);
+    fPedigree.addProband(fMary);
+    draw(oScreen);
+
+    const TRect last = written(QStringLiteral("c.942+3A>T"));
+    EXPECT_GT(last.Left + last.Right, 802) << "the results stand beside the line";
+    const auto arrows = fCanvas.recordsOf(TCanvasOp::Polygon);
+    ASSERT_EQ(arrows.size(), 1u);
+    TRect arrow = written(QStringLiteral("P"));
+    for (const TPoint &p : arrows.front().points)
+        arrow = {std::min(arrow.Left, p.X),
+                 std::min(arrow.Top, p.Y),
+                 std::max(arrow.Right, p.X),
+                 std::max(arrow.Bottom, p.Y)};
+    for (const TCanvasRecord &text : texts()) {
+        if (text.text == QStringLiteral("P"))
+            continue;
+        EXPECT_FALSE(arrow.Left < text.rect.Right && text.rect.Left < arrow.Right
+                     && arrow.Top < text.rect.Bottom && text.rect.Top < arrow.Bottom)
+            << text.text.toStdString();
+    }
+}
+
+// A consultand's letter, written white on her filled symbol, leaves its font on the canvas:
+// the couple's name is written after it in the font it was placed by, not white and bold.
+TEST_F(TextsBesideTheLines, theCouplesNameIsWrittenInTheFontItWasPlacedBy)
+{
+    fSettings.setConsultandC(true);
+    TDrawingControls controls = fSettings.DrawingControls();
+    controls.include(dcShowMarriageNames);
+    fSettings.setDrawingControls(controls);
+    fCouple->setName(QStringLiteral("m. 1970"));
+    fMary->setProbandStatus(consultand);
+    fPedigree.addProband(fMary);
+    fCanvas.setPixelColour(clBlack);
+    draw(oScreen);
+
+    const auto letter = textRecord(QStringLiteral("C"));
+    ASSERT_TRUE(letter.has_value());
+    EXPECT_EQ(letter->font.Color, clWhite);
+    const auto name = textRecord(QStringLiteral("m. 1970"));
+    ASSERT_TRUE(name.has_value());
+    EXPECT_NE(name->font.Color, clWhite);
+    EXPECT_EQ(name->font.Style & fsBold, 0u);
 }
 
 } // namespace
