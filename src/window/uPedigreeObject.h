@@ -318,6 +318,13 @@ public:
      */
     void storedOrTakenBack(const std::function<void()> &edit);
     /**
+     * Runs an edit of the selected individuals' own details, as the individual data form and
+     * the manifestations panel make it: what it changed of them (diagnoses, texts, results,
+     * markers) is put back, and the family as storedOrTakenBack puts it, when it cannot be
+     * stored; the failure is passed on.
+     */
+    void editedInIndividualForm(const std::function<void()> &edit);
+    /**
      * The selected individuals are deleted, in one edit; answers every index deleted, in order.
      * When a write of the edit fails, the family is put back as it stood, laid out again
      * without writing, and the failure passed on.
@@ -473,8 +480,6 @@ private:
      * the layout is built again without writing; the error is passed on.
      */
     void takenBackWhenNotStored(const std::function<void()> &adding);
-    /** Runs an edit that shows the individual data form for the selected individuals. */
-    void editedInIndividualForm(const std::function<void()> &edit);
     /** BreakPedigreeLinks' edit, inside an edit already begun. */
     void breakLinksOfSelected();
     /** DeleteSelectedSymbols' edit, written in one transaction. */

@@ -1079,9 +1079,20 @@ void TPedigreeForm::setManifestationsPanel()
 void TPedigreeForm::diagnosisItem(int n, Qt::KeyboardModifiers Shift)
 {
     TPedigree &pedigree = PedigreeObject().Pedigree();
+    // The diagnoses of the selection change as on the individual data form: as one edit that
+    // is taken back and told when it cannot be stored.
+    const auto diagnosesEdited = [this](const QString &title, const std::function<void()> &edit) {
+        try {
+            PedigreeObject().editedInIndividualForm(edit);
+            return true;
+        } catch (const std::exception &error) {
+            tellChangeNotCompleted(error, title);
+            return false;
+        }
+    };
     if (n == 0) {
-        panelAction("Clearing the manifestations",
-                    [&] { pedigree.addManifestation(-1, QString(), true); });
+        diagnosesEdited(QStringLiteral("Clearing the manifestations"),
+                        [&] { pedigree.addManifestation(-1, QString(), true); });
         repaintDrawing();
         return;
     }
@@ -1113,8 +1124,11 @@ void TPedigreeForm::diagnosisItem(int n, Qt::KeyboardModifiers Shift)
                 disease->setColour(fromQColor(dialog.selectedColor()));
         });
     } else {
-        panelAction("Adding the manifestation",
-                    [&] { pedigree.addManifestation(-2, name, getAge); });
+        if (!diagnosesEdited(QStringLiteral("Adding the manifestation"),
+                             [&] { pedigree.addManifestation(-2, name, getAge); })) {
+            repaintDrawing();
+            return;
+        }
         // The diagnosis and its age written under each symbol, and a disease new to the key a
         // line more in it.
         try {

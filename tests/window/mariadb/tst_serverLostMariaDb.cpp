@@ -1,11 +1,13 @@
 #include "../TWindowFixture.h"
 #include "TMariaDbFixtureDatabase.h"
 #include "TPauseRecorder.h"
+#include "model/TFakeModelForms.h"
 #include "TScriptedPresenter.h"
 #include "database/uBoundQueryModel.h"
 #include "database/uPedigreeDB.h"
 #include "database/uPedigreeDBWriter.h"
 #include "database/uPedigreeDataModule.h"
+#include "foundation/uAgeCodes.h"
 #include "dataentry/forms/uIndDataForm.h"
 #include "dataentry/forms/uMarkersPage.h"
 #include "foundation/uAttributes.h"
@@ -13,6 +15,8 @@
 #include "model/uAnnotations.h"
 #include "model/uGeneticMarkerBox.h"
 #include "model/uGeneticMarkers.h"
+#include "model/uManifestationStatus.h"
+#include "model/uManifestations.h"
 #include "model/uModelForms.h"
 #include "model/uPartnershipEditor.h"
 #include "model/uPedigree.h"
@@ -177,6 +181,18 @@ public:
         }
         for (int i = 0; i < pedigree().numSymbols(); ++i)
             rows << QStringLiteral("marks %1").arg(pedigree().getSymbol(i)->SymbolSet().mask());
+        for (int i = 0; i < pedigree().numSymbols(); ++i) {
+            const TSymbol &s = *pedigree().getSymbol(i);
+            QStringList diagnoses;
+            for (int d = 0; d < s.numManifestations(); ++d)
+                diagnoses << QString::number(s.getManifestation(d)->ID());
+            rows << QStringLiteral("diagnoses %1: %2").arg(i).arg(diagnoses.join(u','));
+        }
+        QStringList key;
+        for (int d = 0; d < Manifestations().numManifestations(); ++d)
+            if (const TManifestation *disease = Manifestations().getManifestation(d))
+                key << QStringLiteral("%1#%2").arg(disease->description()).arg(disease->DBID());
+        rows << QStringLiteral("key %1").arg(key.join(u'|'));
         const TGeneticMarkerBox &markerKey = geneticMarkerBox();
         rows << QStringLiteral("marker key %1 @%2,%3 [%4,%5]")
                     .arg(markerKey.PedigreeDBID())
@@ -241,6 +257,18 @@ public:
     }
 
     /** The selection dragged with the mouse, taken at the individual, dx pixels across. */
+    /** The first disease of the manifestations panel given to the selection, at age 31. */
+    void addDiagnosisFromThePanel()
+    {
+        TFakeModelForms forms;
+        forms.fillDiagnosis = [](TManifestationStatuses &statuses) {
+            statuses.setAgeDiagnosed(1, textToAgeCode(QStringLiteral("31")));
+        };
+        form().setManifestationsPanel();
+        ASSERT_GT(form().manifestationsPanelCaptions().size(), 1);
+        form().diagnosisItem(1, Qt::NoModifier);
+        EXPECT_FALSE(forms.shown.empty());
+    }
     void drag(const char *id, int dx)
     {
         form().repaintDrawing();
@@ -567,6 +595,13 @@ const TLostEdit kLostEdits[] = {
      },
      TLoss::databaseDropped,
      [](ServerLostMariaDb &t) { t.placeKeyAndBox(); }},
+    {"diagnosisFromThePanel",
+     {"10014", "10013"},
+     [](ServerLostMariaDb &t) { t.addDiagnosisFromThePanel(); }},
+    {"diagnosisFromThePanelKilled",
+     {"10014"},
+     [](ServerLostMariaDb &t) { t.addDiagnosisFromThePanel(); },
+     TLoss::connectionKilled},
     {"hideUnhideDialog",
      {},
      [](ServerLostMariaDb &t) {
