@@ -528,6 +528,33 @@ const TLostEdit kLostEdits[] = {
      },
      TLoss::databaseDropped,
      [](ServerLostMariaDb &t) { t.placeKeyAndBox(); }},
+    // Undo and Redo of what was stored before the server was lost: the step stays where it
+    // was, and the family as it stood.
+    {"undoDelete",
+     {},
+     [](ServerLostMariaDb &t) { t.form().UndoActionExecute(); },
+     TLoss::databaseDropped,
+     [](ServerLostMariaDb &t) {
+         t.select({"10014"});
+         t.form().DeleteSymbolClick();
+     }},
+    {"redoDelete",
+     {},
+     [](ServerLostMariaDb &t) { t.form().RedoActionExecute(); },
+     TLoss::databaseDropped,
+     [](ServerLostMariaDb &t) {
+         t.select({"10014"});
+         t.form().DeleteSymbolClick();
+         t.form().UndoActionExecute();
+     }},
+    {"undoAddPartnerKilled",
+     {},
+     [](ServerLostMariaDb &t) { t.form().UndoActionExecute(); },
+     TLoss::connectionKilled,
+     [](ServerLostMariaDb &t) {
+         t.select({"10013"});
+         t.form().AddPartnerRActionExecute();
+     }},
     {"hideUnhideDialog",
      {},
      [](ServerLostMariaDb &t) {
