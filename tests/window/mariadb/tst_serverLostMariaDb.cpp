@@ -1,5 +1,6 @@
 #include "../TWindowFixture.h"
 #include "TMariaDbFixtureDatabase.h"
+#include "TRecordingCanvas.h"
 #include "TScriptedPresenter.h"
 #include "database/uBoundQueryModel.h"
 #include "database/uPedigreeDB.h"
@@ -26,6 +27,7 @@
 #include "window/uStructureUtils.h"
 #include "window/uUndoManager.h"
 
+#include <QCoreApplication>
 #include <QDialog>
 #include <QLineEdit>
 #include <QListWidget>
@@ -584,6 +586,46 @@ INSTANTIATE_TEST_SUITE_P(Edits,
                          ServerLostMariaDb,
                          ::testing::ValuesIn(kLostEdits),
                          [](const auto &info) { return std::string(info.param.name); });
+
+// The server ended the connection, so the edit could not begin its transaction. The message of
+// its failure runs the event loop, in which the window paints and moves the family back into
+// view: the places of that paint wait for the next write instead of starting a second edit
+// inside the first, and the user is told once.
+TEST_F(ServerLostMariaDb, aPaintUnderTheMessageOfAnEditStartsNoEditOfItsOwn)
+{
+    // Off the drawing's left edge in memory: the next paint moves the family in.
+    pedigree().shiftObjects(TPoint{-400, 0}, true);
+    ASSERT_NO_FATAL_FAILURE(select({"10013"}));
+    const int individuals = pedigree().numSymbols();
+    const int steps = undoSteps();
+    ASSERT_TRUE(killWindowConnection());
+    scriptedPresenter().reset();
+    int paints = 0;
+    scriptedPresenter().answerMessage([this, &paints](const TMessageRequest &) {
+        TRecordingCanvas canvas;
+        form().DisplayBoxPaint(canvas);
+        QCoreApplication::sendPostedEvents();
+        ++paints;
+        return int(mrOk);
+    });
+    for (int i = 0; i < 16; ++i)
+        scriptedPresenter().answerMessage(mrOk);
+
+    form().AddPartnerRActionExecute();
+
+    EXPECT_EQ(paints, 1);
+    EXPECT_EQ(int(std::count_if(scriptedPresenter().messages.begin(),
+                                scriptedPresenter().messages.end(),
+                                [](const TMessageRequest &message) {
+                                    return message.instruction
+                                           == QLatin1String(
+                                               "The change could not be stored in the database.");
+                                })),
+              1)
+        << told().toStdString();
+    EXPECT_EQ(pedigree().numSymbols(), individuals);
+    EXPECT_EQ(undoSteps(), steps);
+}
 
 } // namespace
 
