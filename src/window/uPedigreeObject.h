@@ -325,6 +325,11 @@ public:
      */
     void editedInIndividualForm(const std::function<void()> &edit);
     /**
+     * Whether an edit run by storedOrTakenBack (or an addition) is under way: a message it
+     * shows runs the event loop, in which no other edit may start on the half-made family.
+     */
+    bool editUnderWay() const { return fEditsUnderWay > 0; }
+    /**
      * The selected individuals are deleted, in one edit; answers every index deleted, in order.
      * When a write of the edit fails, the family is put back as it stood, laid out again
      * without writing, and the failure passed on.
@@ -414,6 +419,7 @@ private:
     int fPedDBSourceID = -1;
     int fChosenSourceID = -1;
     bool fStoredNewFamily = false;
+    int fEditsUnderWay = 0;
     bool fMovingObject = false;
 
     // ---- private members of mouse ----

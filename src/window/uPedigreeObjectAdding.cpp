@@ -14,6 +14,8 @@
 #include "window/uStructuredPedigree.h"
 #include "window/uUndoManager.h"
 
+#include <QScopeGuard>
+
 #include <algorithm>
 #include <memory>
 #include <utility>
@@ -220,6 +222,8 @@ void TPedigreeObject::takenBackWhenNotStored(const std::function<void()> &adding
             selected.push_back(pedigree.indexOfSymbol(symbol));
     TUndoRedoManager *manager = undoManager();
     const int steps = manager ? manager->CanUndo() : 0;
+    ++fEditsUnderWay;
+    const auto ended = qScopeGuard([this] { --fEditsUnderWay; });
     try {
         adding();
     } catch (...) {

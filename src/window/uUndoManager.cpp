@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 
 namespace {
 
@@ -395,6 +396,15 @@ void TUndoRedoManager::forgetNewerThan(int kept)
     if (FTransactLevel != 0 || kept < 0 || kept >= int(FUndoList.size()))
         return;
     FUndoList.resize(std::size_t(kept));
+}
+
+void TUndoRedoManager::restoreLists(std::vector<TUndoRedoGroupPtr> undo,
+                                    std::vector<TUndoRedoGroupPtr> redo)
+{
+    if (FTransactLevel != 0)
+        return;
+    FUndoList = std::move(undo);
+    FRedoList = std::move(redo);
 }
 
 void TUndoRedoManager::Undo(int count)

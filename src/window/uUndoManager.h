@@ -226,6 +226,12 @@ public:
      * transaction is open.
      */
     void forgetNewerThan(int kept);
+    /**
+     * Puts both lists back as they were read (undoList, redoList): the step of an Undo or Redo
+     * that was taken back because it could not be stored stays where it was. Nothing while a
+     * transaction is open.
+     */
+    void restoreLists(std::vector<TUndoRedoGroupPtr> undo, std::vector<TUndoRedoGroupPtr> redo);
     /** Forgets every group and any open transaction: the history starts again, empty. */
     void startAgain() { *this = TUndoRedoManager(); }
 

@@ -694,6 +694,52 @@ TEST_F(StoredFamilyWindow, APartnershipEditWhoseRowIsRefusedIsToldAndTakenBack)
     }
 }
 
+// Undo and Redo of a stored deletion while the database refuses every change of an
+// individual's row: each says once that the change could not be stored, and the family on
+// screen, its stored rows and the steps of Undo and Redo are as they were.
+TEST_F(StoredFamilyWindow, AnUndoOrRedoWhoseRowIsRefusedKeepsTheFamilyAndItsStep)
+{
+    selectAlone("10014");
+    fWindow->DeleteSymbolClick();
+    ASSERT_EQ(undoManager()->CanUndo(), 1);
+    for (const bool undo : {true, false}) {
+        SCOPED_TRACE(undo ? "undo" : "redo");
+        if (!undo) {
+            // Stored: the deletion can now be done again.
+            scriptedPresenter().reset();
+            fWindow->UndoActionExecute();
+            ASSERT_EQ(undoManager()->CanRedo(), 1);
+        }
+        TPedigree &pedigree = window().Pedigree();
+        const QStringList family = familyOnScreen(pedigree);
+        const QStringList stored = storedIndividuals(pedigreeDB());
+        const int undoSteps = undoManager()->CanUndo();
+        const int redoSteps = undoManager()->CanRedo();
+        scriptedPresenter().reset();
+        for (int i = 0; i < 8; ++i)
+            scriptedPresenter().answerMessage(mrOk);
+        {
+            const TFreshInstance<TStatementRecorder> refusing(
+                [](const QString &sql, const QVariantList &) {
+                    return !sql.trimmed().startsWith(q("UPDATE individuals"), Qt::CaseInsensitive);
+                });
+            if (undo)
+                fWindow->UndoActionExecute();
+            else
+                fWindow->RedoActionExecute();
+        }
+        int plain = 0;
+        for (const TMessageRequest &message : scriptedPresenter().messages)
+            if (message.instruction == q("The change could not be stored in the database."))
+                ++plain;
+        EXPECT_EQ(plain, 1);
+        EXPECT_EQ(familyOnScreen(pedigree), family);
+        EXPECT_EQ(storedIndividuals(pedigreeDB()), stored);
+        EXPECT_EQ(undoManager()->CanUndo(), undoSteps);
+        EXPECT_EQ(undoManager()->CanRedo(), redoSteps);
+    }
+}
+
 // A disease new to the family, chosen on the individual data form whose individual's row is
 // then refused: the disease's row and the diagnosis go with the edit, and the key no longer
 // names the row, so a later diagnosis of that disease writes the disease again.

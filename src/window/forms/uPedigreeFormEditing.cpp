@@ -3,12 +3,12 @@
 #include "model/uPedigree.h"
 #include "model/uSymbols.h"
 #include "window/forms/uPedigreeForm.h"
-#include "window/uEditTransaction.h"
 #include "window/uPedigreeObject.h"
 #include "window/uUndoManager.h"
 
 #include <exception>
 #include <memory>
+#include <utility>
 #include <vector>
 
 // The pedigree window's routines that delete individuals, take edits back and do them again,
@@ -31,15 +31,18 @@ template <typename F> void runRoutine(const QString &title, F &&routine)
 /**
  * One step of the history taken back (or done again). When a step moved, the family is laid
  * out again from where it then stands and the positions are stored: a redone move as well. The
- * step's rows are written in one transaction.
+ * step's rows are written in one transaction; when they cannot be stored, the family is put
+ * back as it stood and the step stays where it was.
  */
 void stepThroughHistory(TPedigreeObject &object, bool undo)
 {
     TUndoRedoManager *manager = undoManager();
     if (!manager)
         return;
+    std::vector<TUndoRedoGroupPtr> undoList = manager->undoList();
+    std::vector<TUndoRedoGroupPtr> redoList = manager->redoList();
     try {
-        writtenAsOneEdit(object.databaseSource(), object.Pedigree(), [&] {
+        object.storedOrTakenBack([&] {
             const int before = undo ? manager->CanUndo() : manager->CanRedo();
             if (undo)
                 manager->Undo(1);
@@ -49,9 +52,7 @@ void stepThroughHistory(TPedigreeObject &object, bool undo)
                 object.relayoutAfterUndo();
         });
     } catch (...) {
-        // A redone deletion that failed put the family back and left its partnerships to
-        // the layout.
-        object.relayoutAfterFailedEdit();
+        manager->restoreLists(std::move(undoList), std::move(redoList));
         throw;
     }
 }

@@ -338,8 +338,11 @@ void TPedigreeForm::storePaintMoves()
     fPaintMovedAll = false;
     if (!fPedigreeObject)
         return;
-    // A message of an edit under way runs the event loop: that edit is not broken into. The
-    // places go in with the next write of the family's places, at the close at the latest.
+    // A message of an edit under way runs the event loop: that edit is not broken into, also
+    // when it could not begin its transaction. The places go in with the next write of the
+    // family's places, at the close at the latest.
+    if (PedigreeObject().editUnderWay())
+        return;
     if (const TPedigreeDBSource *db = PedigreeObject().databaseSource();
         db && db->transactionOpen() && !db->PedigreeIsCheckPointed())
         return;

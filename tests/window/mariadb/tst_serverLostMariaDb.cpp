@@ -2,6 +2,7 @@
 #include "TMariaDbFixtureDatabase.h"
 #include "TPauseRecorder.h"
 #include "model/TFakeModelForms.h"
+#include "TRecordingCanvas.h"
 #include "TScriptedPresenter.h"
 #include "database/uBoundQueryModel.h"
 #include "database/uPedigreeDB.h"
@@ -602,6 +603,33 @@ const TLostEdit kLostEdits[] = {
      {"10014"},
      [](ServerLostMariaDb &t) { t.addDiagnosisFromThePanel(); },
      TLoss::connectionKilled},
+    // Undo and Redo of what was stored before the server was lost: the step stays where it
+    // was, and the family as it stood.
+    {"undoDelete",
+     {},
+     [](ServerLostMariaDb &t) { t.form().UndoActionExecute(); },
+     TLoss::databaseDropped,
+     [](ServerLostMariaDb &t) {
+         t.select({"10014"});
+         t.form().DeleteSymbolClick();
+     }},
+    {"redoDelete",
+     {},
+     [](ServerLostMariaDb &t) { t.form().RedoActionExecute(); },
+     TLoss::databaseDropped,
+     [](ServerLostMariaDb &t) {
+         t.select({"10014"});
+         t.form().DeleteSymbolClick();
+         t.form().UndoActionExecute();
+     }},
+    {"undoAddPartnerKilled",
+     {},
+     [](ServerLostMariaDb &t) { t.form().UndoActionExecute(); },
+     TLoss::connectionKilled,
+     [](ServerLostMariaDb &t) {
+         t.select({"10013"});
+         t.form().AddPartnerRActionExecute();
+     }},
     {"hideUnhideDialog",
      {},
      [](ServerLostMariaDb &t) {
@@ -631,6 +659,46 @@ INSTANTIATE_TEST_SUITE_P(Edits,
                          ServerLostMariaDb,
                          ::testing::ValuesIn(kLostEdits),
                          [](const auto &info) { return std::string(info.param.name); });
+
+// The server ended the connection, so the edit could not begin its transaction. The message of
+// its failure runs the event loop, in which the window paints and moves the family back into
+// view: the places of that paint wait for the next write instead of starting a second edit
+// inside the first, and the user is told once.
+TEST_F(ServerLostMariaDb, aPaintUnderTheMessageOfAnEditStartsNoEditOfItsOwn)
+{
+    // Off the drawing's left edge in memory: the next paint moves the family in.
+    pedigree().shiftObjects(TPoint{-400, 0}, true);
+    ASSERT_NO_FATAL_FAILURE(select({"10013"}));
+    const int individuals = pedigree().numSymbols();
+    const int steps = undoSteps();
+    ASSERT_TRUE(killWindowConnection());
+    scriptedPresenter().reset();
+    int paints = 0;
+    scriptedPresenter().answerMessage([this, &paints](const TMessageRequest &) {
+        TRecordingCanvas canvas;
+        form().DisplayBoxPaint(canvas);
+        QCoreApplication::sendPostedEvents();
+        ++paints;
+        return int(mrOk);
+    });
+    for (int i = 0; i < 16; ++i)
+        scriptedPresenter().answerMessage(mrOk);
+
+    form().AddPartnerRActionExecute();
+
+    EXPECT_EQ(paints, 1);
+    EXPECT_EQ(int(std::count_if(scriptedPresenter().messages.begin(),
+                                scriptedPresenter().messages.end(),
+                                [](const TMessageRequest &message) {
+                                    return message.instruction
+                                           == QLatin1String(
+                                               "The change could not be stored in the database.");
+                                })),
+              1)
+        << told().toStdString();
+    EXPECT_EQ(pedigree().numSymbols(), individuals);
+    EXPECT_EQ(undoSteps(), steps);
+}
 
 } // namespace
 
