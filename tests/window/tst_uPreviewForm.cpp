@@ -880,6 +880,29 @@ protected:
         ASSERT_EQ(int(pdfPageSizes(paged).size()), sheets);
     }
 
+    /**
+     * The drawing printed to the PDF file `path` through the preview and the print dialog, and
+     * its text as pdftotext reads it, without blanks: it may split a Hebrew word where no blank
+     * stands.
+     */
+    QString textPrintedThroughPreview(const QString &path)
+    {
+        QFile::remove(path);
+        printToPdf(fForm->printer(), path);
+        scriptedPresenter().answerModal([](QDialog &dialog) {
+            auto *preview = dynamic_cast<TPreviewForm *>(&dialog);
+            if (!preview)
+                return int(QDialog::Rejected);
+            preview->FormShow();
+            scriptedPresenter().answerModal(QDialog::Accepted); // the print dialog
+            preview->PrintActionExecute();
+            return preview->result();
+        });
+        fForm->PrintPreviewAction()->trigger();
+        static const QRegularExpression blanks(QStringLiteral("\\s+"));
+        return searchedText(path).remove(blanks);
+    }
+
     /** The printer set to write the PDF file `path` on landscape sheets of the first page's set-up. */
     static void printToPdf(QPrinter &printer, const QString &path)
     {
@@ -1229,21 +1252,7 @@ TEST_F(PedigreeFormPrint, NamesInEveryScriptShowInEveryFaceAndStyle)
                 people[i]->setFirstName(QString::fromUtf8(names[i].first));
                 people[i]->setLastName(QString::fromUtf8(names[i].last));
             }
-            QFile::remove(file);
-            printToPdf(fForm->printer(), file);
-            scriptedPresenter().answerModal([](QDialog &dialog) {
-                auto *preview = dynamic_cast<TPreviewForm *>(&dialog);
-                if (!preview)
-                    return int(QDialog::Rejected);
-                preview->FormShow();
-                scriptedPresenter().answerModal(QDialog::Accepted); // the print dialog
-                preview->PrintActionExecute();
-                return preview->result();
-            });
-            fForm->PrintPreviewAction()->trigger();
-            // pdftotext may split a Hebrew word where no blank stands: blanks are left out.
-            static const QRegularExpression blanks(QStringLiteral("\\s+"));
-            const QString text = searchedText(file).remove(blanks);
+            const QString text = textPrintedThroughPreview(file);
             for (const auto &n : names)
                 for (const char *name : {n.first, n.last})
                     EXPECT_TRUE(text.contains(
@@ -1325,21 +1334,7 @@ TEST_F(PedigreeFormPrint, NotesShowNamesInEveryScriptInSlantedFaces)
                 paragraphs << QString::fromUtf8(n.first) + QLatin1Char(' ')
                                   + QString::fromUtf8(n.last);
             note->stream() = noteOf(face, style, paragraphs);
-            QFile::remove(file);
-            printToPdf(fForm->printer(), file);
-            scriptedPresenter().answerModal([](QDialog &dialog) {
-                auto *preview = dynamic_cast<TPreviewForm *>(&dialog);
-                if (!preview)
-                    return int(QDialog::Rejected);
-                preview->FormShow();
-                scriptedPresenter().answerModal(QDialog::Accepted); // the print dialog
-                preview->PrintActionExecute();
-                return preview->result();
-            });
-            fForm->PrintPreviewAction()->trigger();
-            // pdftotext may split a Hebrew word where no blank stands: blanks are left out.
-            static const QRegularExpression blanks(QStringLiteral("\\s+"));
-            const QString text = searchedText(file).remove(blanks);
+            const QString text = textPrintedThroughPreview(file);
             for (const auto &n : names)
                 for (const char *name : {n.first, n.last})
                     EXPECT_TRUE(text.contains(
