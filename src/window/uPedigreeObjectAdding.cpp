@@ -107,7 +107,8 @@ public:
         }
         for (int k = 0; k < pedigree.numAnnotations(); ++k) {
             const TAnnotation &a = *pedigree.getAnnotation(k);
-            fAnnotations.push_back({&a, TObjectPlace(a), a.Anchorx0(), a.Anchory0()});
+            fAnnotations.push_back(
+                {&a, TObjectPlace(a), a.Anchorx0(), a.Anchory0(), a.winLeft(), a.winTop()});
         }
         for (const auto &pair : pedigree.GenerationDeviationPairs())
             fDeviations.emplace_back(pair->SymID(), pair->Deviation());
@@ -145,6 +146,10 @@ public:
             was->place.restore(*annotation);
             annotation->setAnchorx0(was->anchorX0);
             annotation->setAnchory0(was->anchorY0);
+            // The rectangle goes back with the drawing origin it was recorded at: a paint under
+            // a message of the edit may have recorded it again, scrolled elsewhere.
+            annotation->setWinLeft(was->winLeft);
+            annotation->setWinTop(was->winTop);
         }
         TManifestations &key = Manifestations();
         fKey.restore(key);
@@ -185,6 +190,8 @@ private:
         TObjectPlace place;
         int anchorX0;
         int anchorY0;
+        int winLeft;
+        int winTop;
     };
     std::vector<TIndividual> fIndividuals;
     std::vector<TAnnotationPlace> fAnnotations;

@@ -6,6 +6,7 @@
 #include "dataentry/forms/uManifestationsPage.h"
 #include "foundation/uAttributes.h"
 #include "foundation/uCurrentUser.h"
+#include "foundation/uDrawingOriginScope.h"
 #include "model/uAnnotations.h"
 #include "model/uManifestations.h"
 #include "model/uModelForms.h"
@@ -301,14 +302,18 @@ QStringList restOfDrawing(TPedigree &pedigree)
     QStringList rows;
     for (int k = 0; k < pedigree.numAnnotations(); ++k) {
         const TAnnotation &a = *pedigree.getAnnotation(k);
-        rows << q("%1 @%2,%3 anchor%4 %5,%6 %7")
+        // Where it stands in the drawing, as the next paint measures it, however scrolled.
+        const TRect placed = a.calculatedPosition();
+        rows << q("%1 @%2,%3 anchor%4 %5,%6 %7 drawn at %8,%9")
                     .arg(a.PedigreeDBID())
                     .arg(a.position().X)
                     .arg(a.position().Y)
                     .arg(a.anchorToSymbol())
                     .arg(a.anchorXDev())
                     .arg(a.anchorYDev())
-                    .arg(QString::fromLatin1(a.stream()));
+                    .arg(QString::fromLatin1(a.stream()))
+                    .arg(placed.Left)
+                    .arg(placed.Top);
     }
     for (int i = 0; i < pedigree.numSymbols(); ++i)
         rows << q("marks %1").arg(pedigree.getSymbol(i)->SymbolSet().mask());
@@ -319,16 +324,20 @@ QStringList restOfDrawing(TPedigree &pedigree)
 
 /**
  * The individual data form for the selection, by F6 or by a double-click, on which the user
- * types a first name and presses OK.
+ * types a first name and presses OK; meanwhile runs while the form is open.
  */
-void typedOnIndividualForm(TPedigreeForm &window, bool byDoubleClick)
+void typedOnIndividualForm(TPedigreeForm &window,
+                           bool byDoubleClick,
+                           const std::function<void()> &meanwhile = {})
 {
     TIndDataForm form(&window);
     form.basePedigree = &window.PedigreeObject().Pedigree();
     const TScopedInstance<IModelForms> formInPlace(form);
     // The form comes before the messages the failure brings.
     scriptedPresenter().reset();
-    scriptedPresenter().answerModal([](QDialog &dialog) {
+    scriptedPresenter().answerModal([&meanwhile](QDialog &dialog) {
+        if (meanwhile)
+            meanwhile();
         dialog.findChild<QLineEdit *>(q("propFirstName"))->setText(q("Typed"));
         dialog.findChild<QPushButton *>(q("OKBtn"))->click();
         return dialog.result();
@@ -521,6 +530,16 @@ TEST_F(StoredFamilyWindow, AnEditWhoseRowIsRefusedIsToldAndTakenBack)
         {"individual data form",
          "10014",
          [](TPedigreeForm &f) { typedOnIndividualForm(f, false); }},
+        // The window under the form is painted scrolled elsewhere while the edit is under way.
+        {"individual data form over a scrolled drawing",
+         "10014",
+         [](TPedigreeForm &f) {
+             typedOnIndividualForm(f, false, [&f] {
+                 const TDrawingOriginScope scrolled(-400, -100);
+                 TRecordingCanvas canvas;
+                 f.PedigreeObject().PaintTo(canvas);
+             });
+         }},
         {"individual data form by double-click",
          "10017",
          [](TPedigreeForm &f) { typedOnIndividualForm(f, true); }},
