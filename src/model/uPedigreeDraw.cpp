@@ -555,6 +555,23 @@ bool keepKeyClear(TPedigree &pedigree, TCanvas &canvas)
             taken.push_back(symbol.objectRect());
     for (const auto &item : pedigree.drawingStrings())
         taken.push_back(offsetRect(item->calculatedPosition(), -origin.X, -origin.Y));
+    // The markers under the symbols, drawn again where nothing is painted: the canvas measured
+    // on may have left a symbol out, and its markers where an earlier drawing put them.
+    if (settings().ShowGeneticMarkers())
+        for (int i = 0; i < pedigree.numSymbols(); ++i) {
+            TSymbol &symbol = *pedigree.getSymbol(i);
+            if (!symbol.visible() || !symbol.pedigreeMarkerList()
+                || symbol.Markers().numMarkers() == 0)
+                continue;
+            TBoundsCanvas block(canvas);
+            constexpr int kFar = INT_MAX / 4;
+            block.setClipRect({-kFar, -kFar, kFar, kFar});
+            const TRect placed = symbol.objectRect();
+            symbol.Draw(block, oScreen, false);
+            symbol.setObjectRect(placed);
+            if (!block.isEmpty())
+                taken.push_back(block.bounds());
+        }
     const int pen = settings().penWidth(ltRelationships) / 2 + 1;
     for (int r = 0; r < pedigree.numRelationships(); ++r) {
         const TRelationship *relationship = pedigree.getRelationship(r);

@@ -12,6 +12,7 @@
 #include "foundation/uAttributes.h"
 #include "model/TFakeModelForms.h"
 #include "model/uDrawingStrings.h"
+#include "model/uGeneticMarkers.h"
 #include "model/uManifestationStatus.h"
 #include "model/uManifestations.h"
 #include "model/uPedigree.h"
@@ -23,12 +24,14 @@
 #include "window/uUndoManager.h"
 
 #include <QAction>
+#include <QDate>
 #include <QMenu>
 #include <QStringList>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -132,6 +135,19 @@ protected:
         ASSERT_EQ(fMatch.shown, 1);
     }
 
+    /** The alleles drawn under the symbol, markers shown. */
+    static std::vector<TRect> drawnAlleles(const TSymbol &symbol)
+    {
+        std::vector<TRect> alleles;
+        const TIndMarkers &markers = symbol.Markers();
+        if (!settings().ShowGeneticMarkers())
+            return alleles;
+        for (int m = 0; m < markers.numMarkers(); ++m)
+            for (int a = 1; a <= 2; ++a)
+                if (const TRect r = markers.getMarker(m)->rect(a); r.Right > r.Left)
+                    alleles.push_back(r);
+        return alleles;
+    }
     /** Where the key stands, in memory and as stored, "(x,y)" each. */
     static std::string keyPlace()
     {
@@ -242,6 +258,9 @@ protected:
             symbols.push_back(sym.objectRect());
             if (overlap(keyRect, sym.objectRect()))
                 faults << QStringLiteral("key over symbol of ") + sym.FirstName();
+            for (const TRect &allele : drawnAlleles(sym))
+                if (overlap(keyRect, allele))
+                    faults << QStringLiteral("key over the markers of ") + sym.FirstName();
         }
         std::vector<TDrawnText> texts;
         for (const auto &item : family().drawingStrings())
@@ -431,9 +450,56 @@ public:
             lowest = std::max(lowest, family().getSymbol(i)->objectRect().Bottom);
         for (const auto &item : family().drawingStrings())
             lowest = std::max(lowest, item->calculatedPosition().Bottom);
+        for (int i = 0; i < family().numSymbols(); ++i)
+            for (const TRect &allele : drawnAlleles(*family().getSymbol(i)))
+                lowest = std::max(lowest, allele.Bottom);
         TManifestations &key = Manifestations();
         key.setStoredPosition(key.posX(), key.posY() + lowest + 3 - key.drawnY0());
         fDatabase->saveManifestationsPos(key, family());
+    }
+    /**
+     * Eve typed for a few markers of chromosome 1, shown under her symbol (not stored); the names
+     * not shown, so that nothing is written below her markers.
+     */
+    void typeEvesMarkers(int count)
+    {
+        settings().setShowFirstName(false);
+        settings().setShowLastName(false);
+        TSymbol &eve = *family().getSymbol(kEve);
+        family().CurrentMarkers().clear();
+        for (int m = 1; m <= count; ++m) {
+            const QString name = QStringLiteral("D1S%1").arg(100 + m);
+            family().CurrentMarkers() << name;
+            eve.Markers().AddMarker(
+                name, QStringLiteral("1"), m, 0, 0, m + 1, 0, 0, 0, 0, 0, 0, 0, 0, m, true);
+        }
+        settings().setShowGeneticMarkers(true);
+    }
+    /**
+     * Eve's birth date and age, stored: alive, the year of her birth under her initials; dead,
+     * her age as well.
+     */
+    void storeEvesBirthUnderInitials()
+    {
+        TSymbol &eve = *family().getSymbol(kEve);
+        ASSERT_EQ(eve.IndState(), Alive);
+        eve.DOB().setAsDateTime(QDate(1961, 3, 14));
+        eve.setAge(textToAgeCode(QStringLiteral("58")));
+        pedigreeWriter().saveIndDetail(setSymInfo{siDOB, siAge}, eve, family());
+        settings().setShowInitials(true);
+    }
+    /**
+     * The upper right mark meaning ovarian cancer, with Eve's age of onset for it stored: the
+     * mark, once given, writes the diagnosis and the age under her symbol.
+     */
+    void evesOnsetForTheUpperRightMark()
+    {
+        settings().setShowDiagAge(true);
+        settings().setUseSymbolAssociations(true);
+        globalSymbolMeanings()[qUR] = QStringLiteral("Ovarian cancer");
+        symbolAnalysisTags()[qUR] = 5;
+        family().getSymbol(kEve)->setSymbolDiagnoses(
+            qUR, TSymDiagnosis{0, textToAgeCode(QStringLiteral("44")), 0, false, false});
     }
     /** The disease clicked in the manifestations panel, its age given in the details form. */
     void addDiagnosis(int idx, const QString &disease)
@@ -478,6 +544,13 @@ protected:
         fShowComment = settings().showComment();
         fShowDiagAge = settings().showDiagAge();
         fShowHealthNum = settings().showHealthNum();
+        fShowMarkers = settings().ShowGeneticMarkers();
+        fShowInitials = settings().ShowInitials();
+        fShowFirstName = settings().showFirstName();
+        fShowLastName = settings().showLastName();
+        fSymbolAssociations = settings().UseSymbolAssociations();
+        fMeanings = globalSymbolMeanings();
+        fTags = symbolAnalysisTags();
         settings().setShowComment(false);
     }
     void TearDown() override
@@ -485,6 +558,13 @@ protected:
         settings().setShowComment(fShowComment);
         settings().setShowDiagAge(fShowDiagAge);
         settings().setShowHealthNum(fShowHealthNum);
+        settings().setShowGeneticMarkers(fShowMarkers);
+        settings().setShowInitials(fShowInitials);
+        settings().setShowFirstName(fShowFirstName);
+        settings().setShowLastName(fShowLastName);
+        settings().setUseSymbolAssociations(fSymbolAssociations);
+        globalSymbolMeanings() = fMeanings;
+        symbolAnalysisTags() = fTags;
         InsertPedigreeDrawn::TearDown();
     }
 
@@ -504,6 +584,13 @@ private:
     bool fShowComment = false;
     bool fShowDiagAge = false;
     bool fShowHealthNum = false;
+    bool fShowMarkers = false;
+    bool fShowInitials = false;
+    bool fShowFirstName = true;
+    bool fShowLastName = true;
+    bool fSymbolAssociations = false;
+    TSymbolMeanings fMeanings{};
+    std::array<int, enumCount<eSymbolTypes>> fTags{};
     TTypingAdditionalForm fAdditional;
     TScopedInstance<IAdditionalEditForm> fAdditionalInPlace{fAdditional};
 };
@@ -587,6 +674,49 @@ INSTANTIATE_TEST_SUITE_P(
                                                .getSymbol(KeyClearOfEdits::kEve)
                                                ->numManifestations(),
                                            1);
+                             },
+                             false,
+                             false},
+                    TKeyEdit{"adasCommentTypedAboveEvesMarkers",
+                             [](KeyClearOfEdits &t) {
+                                 settings().setShowComment(true);
+                                 t.typeEvesMarkers(6);
+                                 t.keyJustBelowTheFamily();
+                             },
+                             [](KeyClearOfEdits &t) { t.typeComment(KeyClearOfEdits::kAda, 8); },
+                             true,
+                             false},
+                    TKeyEdit{"theUpperRightMarkForEvesOnsetFromTheSymbolsPanel",
+                             [](KeyClearOfEdits &t) {
+                                 t.evesOnsetForTheUpperRightMark();
+                                 t.keyJustBelowTheFamily();
+                             },
+                             [](KeyClearOfEdits &t) {
+                                 t.select(KeyClearOfEdits::kEve);
+                                 t.window().SymbolsClick(4);
+                                 ASSERT_TRUE(t.window()
+                                                 .PedigreeObject()
+                                                 .Pedigree()
+                                                 .getSymbol(KeyClearOfEdits::kEve)
+                                                 ->SymbolSet()
+                                                 .contains(qUR));
+                             },
+                             false,
+                             false},
+                    TKeyEdit{"eveDeadWithHerInitialsShown",
+                             [](KeyClearOfEdits &t) {
+                                 t.storeEvesBirthUnderInitials();
+                                 t.keyJustBelowTheFamily();
+                             },
+                             [](KeyClearOfEdits &t) {
+                                 t.select(KeyClearOfEdits::kEve);
+                                 t.window().AliveDeadActionExecute();
+                                 ASSERT_EQ(t.window()
+                                               .PedigreeObject()
+                                               .Pedigree()
+                                               .getSymbol(KeyClearOfEdits::kEve)
+                                               ->IndState(),
+                                           Deceased);
                              },
                              false,
                              false},

@@ -94,6 +94,8 @@ void TPedigreeForm::AliveDeadActionExecute()
     refreshAfter(*this, [this] {
         TPedigreeObject &object = PedigreeObject();
         object.storedOrTakenBack([&object] { object.Pedigree().toggleLiveState(); });
+        // Dead, an age written under the initials.
+        object.spaceRowsOfSelectedAfterTextEdit();
     });
 }
 

@@ -284,6 +284,8 @@ const std::vector<TPedigreeForm::TKeyRow> &TPedigreeForm::keyRows()
              TPedigreeObject &object = f.PedigreeObject();
              if (m == kNone && object.Pedigree().numSymbolsSelected() > 0) {
                  object.storedOrTakenBack([&object] { object.Pedigree().toggleLiveState(); });
+                 // Dead, an age written under the initials.
+                 object.spaceRowsOfSelectedAfterTextEdit();
                  f.repaintDrawing();
              } else {
                  symbolShouldBeSelected(QStringLiteral("Altering live status"));

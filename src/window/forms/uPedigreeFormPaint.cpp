@@ -965,6 +965,8 @@ void TPedigreeForm::SymbolsClick(int tag)
         switch (tag) {
         case 1:
             object.storedOrTakenBack([&pedigree] { pedigree.toggleLiveState(); });
+            // Dead, an age written under the initials.
+            object.spaceRowsOfSelectedAfterTextEdit();
             break;
         case 2:
             object.storedOrTakenBack([&pedigree] { pedigree.toggleProbandState(); });
@@ -974,6 +976,8 @@ void TPedigreeForm::SymbolsClick(int tag)
             break;
         default:
             object.changeSymbolSet(tag == 0 ? -1 : markCommandOfTag(tag));
+            // A mark with an age of onset writes its diagnosis under the symbol.
+            object.spaceRowsOfSelectedAfterTextEdit();
         }
     } catch (const std::exception &error) {
         tellChangeNotCompleted(error, QStringLiteral("Changing the marks"));
