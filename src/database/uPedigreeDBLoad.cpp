@@ -32,6 +32,7 @@
 #include <QSqlRecord>
 
 #include <algorithm>
+#include <exception>
 
 /** Rows of one detail table of a family, grouped by the individual they belong to. */
 class TGroupedDetailRows
@@ -323,6 +324,10 @@ public:
         fSource.fLoadStatements = 0;
     }
 
+    /**
+     * Reads the family; a load that fails (or throws) after it took the family's lock gives the
+     * lock back and stops its refreshing, as the family is not shown.
+     */
     int run(const QString &number, bool &manifestationBoxSet);
 
     TDataConnection &connection() { return *fSource.fPedigreeConnection; }
@@ -370,6 +375,8 @@ public:
             gLoadProgress->setPercent(percent);
     }
 
+    int read(const QString &number, bool &manifestationBoxSet);
+    void giveLockBack();
     QString dbVersion();
     void readOnlyTest(const QString &number);
     // What reading the family's row came to: a database failure is not an unknown family.
@@ -400,6 +407,8 @@ public:
     // the individual of that number was read at, -1 until one was.
     int fFoundIDNum = -1;
     int fFoundIndex = -1;
+    // The family whose lock this load took, -1 while it took none.
+    int fLockTaken = -1;
 };
 
 QString TPedigreeLoader::dbVersion()
@@ -484,6 +493,8 @@ TPedigreeLoader::readPedigreeRow(const QString &number, bool lock, bool byNumber
     // Free, stale or one's own: taken over; held by another workstation: read only.
     if (lock && !fSource.updatePedigreeLock(id, ltOrdinary))
         fPedigree.setIsReadOnlyPedigree(true);
+    else if (lock && !fSource.PedigreeIsCheckPointed())
+        fLockTaken = id;
 
     const eDateTypes order = fSource.dbDateOrder();
     fPedigree.setName(textOf(row, "PedigreeName"));
@@ -978,7 +989,34 @@ void TPedigreeLoader::readColours(int pedigreeID)
     }
 }
 
-int TPedigreeLoader::run(const QString &numberGiven, bool &manifestationBoxSet)
+int TPedigreeLoader::run(const QString &number, bool &manifestationBoxSet)
+{
+    int result = -2;
+    try {
+        result = read(number, manifestationBoxSet);
+    } catch (...) {
+        giveLockBack();
+        throw;
+    }
+    if (result < 0)
+        giveLockBack();
+    return result;
+}
+
+void TPedigreeLoader::giveLockBack()
+{
+    if (fLockTaken == -1)
+        return;
+    const int id = fLockTaken;
+    fLockTaken = -1;
+    try {
+        fSource.clearPedigreeLock(id);
+    } catch (const std::exception &) {
+        // The database layer told the user; the lock ages out.
+    }
+}
+
+int TPedigreeLoader::read(const QString &numberGiven, bool &manifestationBoxSet)
 {
     QString number = numberGiven;
     progressLabel(QStringLiteral("Pedigree database ..."));

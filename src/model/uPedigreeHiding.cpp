@@ -4,26 +4,20 @@
 #include "model/uPedigreeWriter.h"
 #include "model/uProbands.h"
 
-#include <exception>
-
 // Hiding only takes an individual out of the drawing: its place, links and data stay, so it
 // can be shown again. Deleting (which also hides) is another matter, and ShowAll never undoes it.
 //
-// A write that fails inside a loop over the individuals ends the loop quietly, as the other
-// editing toggles do: what was done before it stays done. Hiding the texts passes the failure
-// on instead: the window takes the whole edit back and tells the write that failed.
+// A write that fails inside a loop over the individuals ends the loop and is passed on: the
+// window takes the whole edit back and tells the write that failed.
 
 void TPedigree::ShowAll()
 {
-    try {
-        for (int i = 0; i < numSymbols(); ++i) {
-            TSymbol *sym = fSymbols[std::size_t(i)].get();
-            if (sym->isDeleted() || sym->visible())
-                continue;
-            sym->setVisible(true);
-            pedigreeWriter().saveIndividual(setSymInfo{siHidden}, *sym, i, *this, nullptr);
-        }
-    } catch (const std::exception &) {
+    for (int i = 0; i < numSymbols(); ++i) {
+        TSymbol *sym = fSymbols[std::size_t(i)].get();
+        if (sym->isDeleted() || sym->visible())
+            continue;
+        sym->setVisible(true);
+        pedigreeWriter().saveIndividual(setSymInfo{siHidden}, *sym, i, *this, nullptr);
     }
     setIsPartialPedigree(false);
 }
@@ -40,16 +34,13 @@ void TPedigree::showSubset(eDegreesOfRelationship Degree,
 
 void TPedigree::HideSelectedSymbols()
 {
-    try {
-        for (TSymbol *sym : selectedSymbolList()) {
-            sym->setVisible(false);
-            // A hidden proband draws no arrow and takes no part in the proband list.
-            sym->setProbandStatus(noProband);
-            checkProbandStatus(sym);
-            pedigreeWriter().saveIndividual(
-                setSymInfo{siHidden}, *sym, indexOfSymbol(sym), *this, nullptr);
-        }
-    } catch (const std::exception &) {
+    for (TSymbol *sym : selectedSymbolList()) {
+        sym->setVisible(false);
+        // A hidden proband draws no arrow and takes no part in the proband list.
+        sym->setProbandStatus(noProband);
+        checkProbandStatus(sym);
+        pedigreeWriter().saveIndividual(
+            setSymInfo{siHidden}, *sym, indexOfSymbol(sym), *this, nullptr);
     }
 }
 
@@ -83,12 +74,9 @@ void TPedigree::HideSymbolInformation()
 
 void TPedigree::UnhideSymbolInformation()
 {
-    try {
-        for (TSymbol *sym : selectedSymbolList()) {
-            sym->setHideInfo(false);
-            pedigreeWriter().saveIndividual(
-                setSymInfo{siHideInfo}, *sym, indexOfSymbol(sym), *this, nullptr);
-        }
-    } catch (const std::exception &) {
+    for (TSymbol *sym : selectedSymbolList()) {
+        sym->setHideInfo(false);
+        pedigreeWriter().saveIndividual(
+            setSymInfo{siHideInfo}, *sym, indexOfSymbol(sym), *this, nullptr);
     }
 }

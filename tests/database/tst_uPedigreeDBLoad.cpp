@@ -518,6 +518,62 @@ TEST_F(PedigreeLoad, aFailingStepEndsTheLoadWithItsResult)
     }
 }
 
+// A load that fails once it has taken the family's lock gives the lock back and stops its
+// refreshing: the family is not shown here, and another user opens it writable at once.
+TEST_F(PedigreeLoad, aLoadThatFailsAfterTakingTheLockGivesItBack)
+{
+    struct Case
+    {
+        const char *table; // renamed away for the load
+        bool throws;       // the failure comes as an exception rather than a result
+    };
+    const Case cases[] = {
+        {"PedigreeUpdates", false},       // read with the family's row
+        {"individualSymbols", false},     // the individuals
+        {"CalcRiskInfo", true},           // the individuals' risk information
+        {"IndividualTestResults", false}, // the tests
+        {"Relationships", false},         // the partnerships
+    };
+    const QString lockOf10 =
+        QStringLiteral("SELECT %1 FROM Pedigrees WHERE UserPedigreeID = '10'");
+    for (const Case &c : cases) {
+        const QString table = QString::fromLatin1(c.table);
+        SCOPED_TRACE(c.table);
+        UserDetails().fillFromLogOn(
+            user(QStringLiteral("adm1"), {TUserDetails::kEditor, TUserDetails::kAdministrator}));
+        run(QStringLiteral("ALTER TABLE %1 RENAME TO Gone").arg(table));
+        scriptedPresenter().reset();
+        scriptedPresenter().answerMessage([](const TMessageRequest &) { return int(mrOk); });
+        TPedigree failed;
+        if (c.throws)
+            EXPECT_THROW(load(601, QStringLiteral("10"), failed), TDatabaseError);
+        else
+            EXPECT_EQ(load(601, QStringLiteral("10"), failed), -2);
+        run(QStringLiteral("ALTER TABLE Gone RENAME TO %1").arg(table));
+
+        EXPECT_EQ(scalar(lockOf10.arg(QStringLiteral("IsInUse"))), QVariant(0));
+        EXPECT_EQ(scalar(lockOf10.arg(QStringLiteral("LockedBy"))).toString(),
+                  QStringLiteral("Nil"));
+        EXPECT_EQ(fSource->heldLockID(), -1);
+        ASSERT_NE(fSource->LockTimer(), nullptr);
+        EXPECT_FALSE(fSource->LockTimer()->isActive()) << "nothing refreshes the lock";
+
+        // Another user, at once.
+        UserDetails().fillFromLogOn(user(QStringLiteral("ed2"), {TUserDetails::kEditor}));
+        scriptedPresenter().reset();
+        TPedigreeDBSource other(&fOwner, fModule.get());
+        TPedigree opened;
+        QString number = QStringLiteral("10");
+        bool boxSet = false;
+        ASSERT_EQ(other.getPedigree(601, opened, number, TCheckDBPedigree(), boxSet, false), 0);
+        EXPECT_FALSE(opened.IsReadOnlyPedigree());
+        EXPECT_TRUE(scriptedPresenter().messages.empty()) << "nobody is told of a lock";
+        EXPECT_EQ(scalar(lockOf10.arg(QStringLiteral("LockedBy"))).toString(),
+                  QStringLiteral("ed2"));
+        other.clearPedigreeLock(opened.DBPedigreeID());
+    }
+}
+
 TEST_F(PedigreeLoad, theStatementsDoNotGrowWithTheFamily)
 {
     TPedigree small;

@@ -95,32 +95,43 @@ TEST_F(PedigreeHiding, HidingTheSelectedTakesAwayTheirProbandStatusAndRecords)
     EXPECT_EQ(written, (std::vector<int>{fFamily.tom, fFamily.jill}));
 }
 
-TEST_F(PedigreeHiding, AFailedWriteEndsTheLoopQuietlyKeepingWhatWasDone)
+// Each hide or show is one edit of the window: a failed write ends the loop and reaches the
+// window, which takes the whole edit back and names the write that failed.
+TEST_F(PedigreeHiding, AFailedWriteEndsTheLoopAndIsPassedOn)
 {
-    fPedigree.selectSymbol(fFamily.jill, false);
-    fPedigree.selectSymbol(fFamily.tom, true);
-    const std::vector<TSymbol *> order{dynamic_cast<TSymbol *>(fPedigree.getSelection(0)),
-                                       dynamic_cast<TSymbol *>(fPedigree.getSelection(1))};
-    ASSERT_TRUE(order[0] && order[1]);
-    fWriter.failWhen = [](const TWriterCall &) { return true; };
+    struct Case
+    {
+        const char *name;
+        bool hidden; // Mary and Tom hidden from the drawing first; else both selected
+        std::function<void(TPedigree &)> run;
+    };
+    const Case cases[] = {
+        {"show all", true, [](TPedigree &p) { p.ShowAll(); }},
+        {"hide the selected", false, [](TPedigree &p) { p.HideSelectedSymbols(); }},
+        {"hide the texts", false, [](TPedigree &p) { p.HideSymbolInformation(); }},
+        {"show the texts", false, [](TPedigree &p) { p.UnhideSymbolInformation(); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        fWriter.failWhen = nullptr;
+        fWriter.clear();
+        fPedigree.clearSelections();
+        // Every routine has two individuals to write: Mary and Tom.
+        for (int i : {fFamily.mary, fFamily.tom}) {
+            sym(i)->setVisible(!c.hidden);
+            sym(i)->setHideInfo(true);
+        }
+        if (!c.hidden) {
+            fPedigree.selectSymbol(fFamily.mary, false);
+            fPedigree.selectSymbol(fFamily.tom, true);
+            ASSERT_EQ(fPedigree.numSymbolsSelected(), 2);
+        }
+        fWriter.failWhen = [](const TWriterCall &) { return true; };
 
-    EXPECT_NO_THROW(fPedigree.HideSelectedSymbols());
+        EXPECT_THROW(c.run(fPedigree), std::runtime_error);
 
-    EXPECT_FALSE(order[0]->visible()) << "the first was hidden before its write failed";
-    EXPECT_TRUE(order[1]->visible()) << "the loop ended at the failure";
-}
-
-// Hiding the texts is one edit of the window: a failed write reaches the window, which takes
-// the whole edit back and names the write that failed.
-TEST_F(PedigreeHiding, AFailedWriteOfHiddenTextsEndsTheLoopAndIsPassedOn)
-{
-    fPedigree.selectSymbol(fFamily.mary, false);
-    fPedigree.selectSymbol(fFamily.tom, true);
-    fWriter.failWhen = [](const TWriterCall &) { return true; };
-
-    EXPECT_THROW(fPedigree.HideSymbolInformation(), std::runtime_error);
-
-    EXPECT_EQ(fWriter.calls().size(), 1u) << "the loop ended at the failure";
+        EXPECT_EQ(fWriter.calls().size(), 1u) << "the loop ended at the failure";
+    }
 }
 
 TEST_F(PedigreeHiding, HidingTheUnselectedLeavesOnlyTheSelectionAndWritesNothing)

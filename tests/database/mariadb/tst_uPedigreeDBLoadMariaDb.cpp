@@ -102,4 +102,57 @@ TEST(PedigreeLoadMariaDb, reopeningWithTheServerLostIsReportedNeverAsAnUnknownFa
     }
 }
 
+// A load that fails once it has taken the family's lock (here the update history is gone)
+// gives the lock back: the row names nobody and another user opens the family writable.
+TEST(PedigreeLoadMariaDb, aLoadThatFailsAfterTakingTheLockGivesItBack)
+{
+    TMariaDbServer server;
+    ASSERT_TRUE(server.load()) << "the MariaDB fixture did not run";
+    ASSERT_TRUE(makeFixtureDatabase(server, QStringLiteral("lineacor_load_unlock")));
+    TMariaDbInstallation installation(
+        server, QStringLiteral("adm1"), {TUserDetails::kEditor, TUserDetails::kAdministrator});
+    ASSERT_TRUE(installation.ready());
+    {
+        TPedigreeDataModule dm;
+        ASSERT_TRUE(dm.openNamedConnection(dm.PedigreeDBConnection, QStringLiteral("PedigreeDB")));
+        QSqlQuery q(dm.PedigreeDBConnection.database());
+        ASSERT_TRUE(q.exec(QStringLiteral("ALTER TABLE PedigreeUpdates RENAME TO Gone")));
+        QObject owner;
+        TPedigreeDBSource source(&owner, &dm);
+        scriptedPresenter().reset();
+        scriptedPresenter().answerMessage([](const TMessageRequest &) { return int(mrOk); });
+        TPedigree failed;
+        QString info = QStringLiteral("10");
+        bool boxSet = false;
+        EXPECT_EQ(source.getPedigree(601, failed, info, TCheckDBPedigree(), boxSet, false), -2);
+        ASSERT_TRUE(q.exec(QStringLiteral("ALTER TABLE Gone RENAME TO PedigreeUpdates")));
+        ASSERT_TRUE(q.exec(QStringLiteral(
+                        "SELECT IsInUse, LockedBy FROM Pedigrees WHERE PedigreeID = 1001"))
+                    && q.next());
+        EXPECT_EQ(q.value(0).toInt(), 0);
+        EXPECT_EQ(q.value(1).toString(), QStringLiteral("Nil"));
+        q.finish();
+        ASSERT_NE(source.LockTimer(), nullptr);
+        EXPECT_FALSE(source.LockTimer()->isActive()) << "nothing refreshes the lock";
+
+        TUserRow other;
+        other.userID = QStringLiteral("ed2");
+        other.fullName = QStringLiteral("ed2");
+        other.permissions += TUserDetails::kEditor;
+        other.isValid = true;
+        UserDetails().fillFromLogOn(other);
+        scriptedPresenter().reset();
+        TPedigreeDBSource otherSource(&owner, &dm);
+        TPedigree opened;
+        info = QStringLiteral("10");
+        ASSERT_EQ(otherSource.getPedigree(601, opened, info, TCheckDBPedigree(), boxSet, false),
+                  0);
+        EXPECT_FALSE(opened.IsReadOnlyPedigree());
+        EXPECT_TRUE(scriptedPresenter().messages.empty()) << "nobody is told of a lock";
+        otherSource.clearPedigreeLock(opened.DBPedigreeID());
+    }
+    EXPECT_TRUE(
+        onMariaDbServer(server, QStringLiteral("DROP DATABASE IF EXISTS lineacor_load_unlock")));
+}
+
 } // namespace
