@@ -185,7 +185,8 @@ void TPedigree::draw(TCanvas &canvas,
     }
 
     // The lines are laid out before the arrows are drawn: the texts a line would run through
-    // stand aside then, and the arrows keep clear of the texts where they are written.
+    // stand aside then, and the arrows keep clear of the texts where they are written and of
+    // the lines.
     settings.setPenWidth(canvas, ltRelationships);
     layOutLines(fRelationships, fSymbols, fStrings, canvas);
 
@@ -196,8 +197,9 @@ void TPedigree::draw(TCanvas &canvas,
     for (const auto &item : fStrings)
         textBoxes.push_back(offsetRect(item->calculatedPosition(), -origin.X, -origin.Y));
     const TFont measuredFont = canvas.font();
+    const auto crossed = laidOutLinesThrough(fRelationships);
     for (const auto &proband : fProbands)
-        proband->Draw(canvas, textBoxes);
+        proband->Draw(canvas, textBoxes, crossed);
     canvas.font() = measuredFont;
     for (int i = 0; i < numRelationships(); ++i) {
         TRelationship &relationship = *fRelationships[std::size_t(i)];
