@@ -185,8 +185,7 @@ void TPedigree::draw(TCanvas &canvas,
     }
 
     // The lines are laid out before the arrows are drawn: the texts a line would run through
-    // stand aside then, and the arrows keep clear of the texts where they are written and of
-    // the lines.
+    // stand aside then, and the arrows keep clear of the texts where they are written.
     settings.setPenWidth(canvas, ltRelationships);
     layOutLines(fRelationships, fSymbols, fStrings, canvas);
 
@@ -197,9 +196,8 @@ void TPedigree::draw(TCanvas &canvas,
     for (const auto &item : fStrings)
         textBoxes.push_back(offsetRect(item->calculatedPosition(), -origin.X, -origin.Y));
     const TFont measuredFont = canvas.font();
-    const auto crossed = laidOutLinesThrough(fRelationships);
     for (const auto &proband : fProbands)
-        proband->Draw(canvas, textBoxes, crossed);
+        proband->Draw(canvas, textBoxes);
     canvas.font() = measuredFont;
     for (int i = 0; i < numRelationships(); ++i) {
         TRelationship &relationship = *fRelationships[std::size_t(i)];

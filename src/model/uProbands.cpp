@@ -144,9 +144,7 @@ TProband::TProband() = default;
 
 TProband::~TProband() = default;
 
-void TProband::Draw(TCanvas &canvas,
-                    const std::vector<TRect> &texts,
-                    const std::function<bool(const TRect &)> &crossed)
+void TProband::Draw(TCanvas &canvas, const std::vector<TRect> &texts)
 {
     if (fStatus == noProband || fSymbol == nullptr || !fSymbol->visible())
         return;
@@ -168,7 +166,7 @@ void TProband::Draw(TCanvas &canvas,
     for (TPoint &p : placed)
         p = p + centre;
     const TSize letter = fStatus == proband ? canvas.textExtent(QStringLiteral("P")) : TSize{};
-    const eProbandPos drawnPos = keepClearOfTexts(placed, s, texts, crossed, letter.cx, letter.cy);
+    const eProbandPos drawnPos = keepClearOfTexts(placed, s, texts, letter.cx, letter.cy);
     canvas.polygon(std::vector<TPoint>(placed.begin(), placed.end()));
 
     canvas.brush().Color = brushColour;
@@ -188,11 +186,9 @@ void TProband::Draw(TCanvas &canvas,
 // A neighbour's texts at that corner are not passed so: the arrow would slide on below them,
 // away from its own symbol, and point at the neighbour. It takes the other lower corner when
 // that is clear, else an upper corner (nothing is written above a symbol), its own side first.
-// A line through the arrow or its letter is passed by the same corners.
 eProbandPos TProband::keepClearOfTexts(TProbandArrow &placed,
                                        int size,
                                        const std::vector<TRect> &texts,
-                                       const std::function<bool(const TRect &)> &crossed,
                                        int letterWidth,
                                        int letterHeight) const
 {
@@ -217,14 +213,11 @@ eProbandPos TProband::keepClearOfTexts(TProbandArrow &placed,
             }
             return offsetRect(r, by, std::abs(by));
         };
-    const auto touches = [&texts, &crossed](const TRect &arrow) {
-        return std::any_of(texts.begin(),
-                           texts.end(),
-                           [&arrow](const TRect &text) {
-                               return arrow.Left <= text.Right && text.Left <= arrow.Right
-                                      && arrow.Top <= text.Bottom && text.Top <= arrow.Bottom;
-                           })
-               || (crossed && crossed(arrow));
+    const auto touches = [&texts](const TRect &arrow) {
+        return std::any_of(texts.begin(), texts.end(), [&arrow](const TRect &text) {
+            return arrow.Left <= text.Right && text.Left <= arrow.Right
+                   && arrow.Top <= text.Bottom && text.Top <= arrow.Bottom;
+        });
     };
     keepClearOfOwnTexts(placed, size, fPos);
     if (!touches(bounds(placed, fPos, 0)))

@@ -1938,17 +1938,6 @@ void keepLabelsOffLines(const std::vector<std::unique_ptr<TRelationship>> &relat
     }
 }
 
-std::function<bool(const TRect &)> laidOutLinesThrough(
-    const std::vector<std::unique_ptr<TRelationship>> &relationships)
-{
-    auto lines = std::make_shared<TLinesByColumn>(std::max(1, relLineWidth()));
-    for (const auto &relationship : relationships)
-        if (relationship)
-            for (int i = 0; i < relationship->numLines(); ++i)
-                lines->add(*relationship->getLine(i));
-    return [lines](const TRect &box) { return lines->through(box); };
-}
-
 void keepTextsOffLines(const std::vector<std::unique_ptr<TRelationship>> &relationships,
                        const std::vector<std::unique_ptr<TSymbol>> &symbols,
                        const std::vector<std::unique_ptr<TDrawingString>> &texts)

@@ -588,13 +588,6 @@ void keepLabelsOffLines(const std::vector<std::unique_ptr<TRelationship>> &relat
                            std::vector<TRect> taken,
                            TCanvas &canvas);
 
-/**
- * Whether a line of the couples, as they were last laid out and drawn with the partnership pen,
- * runs through a box. It reads the lines in place: ask it before they are laid out again.
- */
-std::function<bool(const TRect &)> laidOutLinesThrough(
-    const std::vector<std::unique_ptr<TRelationship>> &relationships);
-
 /** A stretch of sibship line drawn by the crossings routine after all partnerships. */
 struct TCrossingListItem
 {
