@@ -2021,11 +2021,19 @@ void keepTextsOffLines(const std::vector<std::unique_ptr<TRelationship>> &relati
         for (auto it = below.begin(); it != through; ++it)
             staying.push_back(boxes[*it]);
         const int top = boxes[moving.front()].Top;
+        // Where each moved text stands below the first: as written, but never over the one
+        // before it (a text's box may be taller than the step its lines are written at).
+        std::vector<int> below0{0};
+        for (std::size_t k = 1; k < moving.size(); ++k)
+            below0.push_back(
+                below0.back()
+                + std::max(boxes[moving[k]].Top - boxes[moving[k - 1]].Top,
+                           boxes[moving[k - 1]].height()));
         int bottom = top;
         int width = 0;
-        for (const std::size_t i : moving) {
-            bottom = std::max(bottom, boxes[i].Bottom);
-            width = std::max(width, boxes[i].width());
+        for (std::size_t k = 0; k < moving.size(); ++k) {
+            bottom = std::max(bottom, top + below0[k] + boxes[moving[k]].height());
+            width = std::max(width, boxes[moving[k]].width());
         }
         // A line of text lower at a time, as the texts are written.
         const int step = below.size() > 1 ? std::max(1, boxes[below[1]].Top - boxes[below[0]].Top)
@@ -2051,10 +2059,11 @@ void keepTextsOffLines(const std::vector<std::unique_ptr<TRelationship>> &relati
         }
         if (!free)
             continue;
-        // Each keeps its place in the column, written about its middle.
+        // Each keeps its order in the column, written about its middle.
         const int middle = free->Left + width / 2;
-        for (const std::size_t i : moving) {
-            const int y = free->Top + boxes[i].Top - top;
+        for (std::size_t k = 0; k < moving.size(); ++k) {
+            const std::size_t i = moving[k];
+            const int y = free->Top + below0[k];
             texts[i]->setPosition({middle + origin.X, y + origin.Y});
             boxes[i] = offsetRect(texts[i]->calculatedPosition(), -origin.X, -origin.Y);
             file(textsBy, boxes[i], i);

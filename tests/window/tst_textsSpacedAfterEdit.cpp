@@ -254,6 +254,7 @@ TEST_F(TextsSpacedAfterEdit, TextsGrownDownToTheSibshipLineBringTheRowBelowDown)
             pedigree().clearSelections();
             TDrawnLayout after(pedigree());
             EXPECT_EQ(after.linesThroughSymbolsAndTexts().listed, "") << "after F4";
+            EXPECT_EQ(after.textsOverTexts().listed, "") << "after F4";
             continue;
         }
         EXPECT_GT(person(son).row(), row);
