@@ -1,3 +1,4 @@
+#include "TEthnicityTakenBack.h"
 #include "TSQLiteSource.h"
 #include "TStoredRows.h"
 #include "database/uDatabaseSchema.h"
@@ -419,29 +420,12 @@ TEST_F(ExternalDBTest, aStoreThatFailsTakesBackTheEthnicityAddedAsTheIndividuals
     writeLinkFile(link);
     writeClinic(kTrio, {{3, QStringLiteral("Breast cancer"), 41}});
     TExternalSource source(&fOwner, fModule.get(), fForms);
-    for (const char *refused : {"Individuals", "IndividualManifestations"}) {
-        SCOPED_TRACE(refused);
-        exec(QStringLiteral("CREATE TRIGGER refused BEFORE INSERT ON %1 BEGIN SELECT "
-                            "RAISE(ABORT, 'refused'); END")
-                 .arg(QLatin1String(refused)));
-        const QStringList before = storedrows::everyRow(pedigreeDB());
-        ui().answerMessage([](const TMessageRequest &asked) {
-            EXPECT_EQ(asked.instruction,
-                      QStringLiteral("Cornish is not in the list of ethnicities."));
-            return int(mrYes);
-        });
-        ui().answerInput(QStringLiteral("UK"));
-        ui().answerInput(QStringLiteral("C1"));
-        for (int i = 0; i < 10; ++i)
-            ui().answerMessage(mrOk);
-        EXPECT_NE(load(source), 0);
-        EXPECT_EQ(ui().inputs.size(), 2u) << "the ethnicity was added as Adam was read";
-        ui().reset();
-        exec(QStringLiteral("DROP TRIGGER refused"));
-        EXPECT_EQ(storedrows::rowDifferences(storedrows::everyRow(pedigreeDB()), before), "");
-        for (const TPedigreeDataModule::TEthnicity &listed : fModule->ethnicities())
-            EXPECT_NE(listed.description, QStringLiteral("Cornish"));
-    }
+    expectEthnicityTakenBackAfterRefusedStores(pedigreeDB(),
+                                               *fModule,
+                                               QStringLiteral("Cornish"),
+                                               QStringLiteral("C1"),
+                                               {"Individuals", "IndividualManifestations"},
+                                               [&] { EXPECT_NE(load(source), 0); });
 }
 
 // The progress form follows the load only when a window runs it.
@@ -595,8 +579,8 @@ TEST_F(ExternalDBTest, hostileFamiliesAreMendedBeforeTheyAreStored)
         }
         return lines;
     };
-    const int width = keptTextWidth(pedigreeDB(), QStringLiteral("Individuals"),
-                                    QStringLiteral("Forenames"));
+    const int width =
+        keptTextWidth(pedigreeDB(), QStringLiteral("Individuals"), QStringLiteral("Forenames"));
     ASSERT_GT(width, 0);
     writeLinkFile(fullLinkFile());
     int family = 0;

@@ -1,3 +1,4 @@
+#include "TEthnicityTakenBack.h"
 #include "TLongTextsFamily.h"
 #include "TRezuzSourceTest.h"
 #include "TStoredRows.h"
@@ -314,30 +315,15 @@ TEST_F(TRezuzSourceTest, aStoreThatFailsTakesBackTheEthnicityAddedAsThePatientsW
     ASSERT_TRUE(fRezuz->connectionIsAvailable(true));
     exec(QStringLiteral("UPDATE PATIENT SET ETHNICITY = 'Cornish' WHERE INTID = 1003"),
          fRezuz->RezuzConnection().database());
-    for (const char *refused : {"Individuals", "IndividualTestResults"}) {
-        SCOPED_TRACE(refused);
-        exec(QStringLiteral("CREATE TRIGGER refused BEFORE INSERT ON %1 BEGIN SELECT "
-                            "RAISE(ABORT, 'refused'); END")
-                 .arg(QLatin1String(refused)));
-        const QStringList before = storedrows::everyRow(pedigreeDB());
-        ui().answerMessage([](const TMessageRequest &asked) {
-            EXPECT_EQ(asked.instruction,
-                      QStringLiteral("Cornish is not in the list of ethnicities."));
-            return int(mrYes);
-        });
-        ui().answerInput(QStringLiteral("UK"));
-        ui().answerInput(QStringLiteral("C1"));
-        for (int i = 0; i < 10; ++i)
-            ui().answerMessage(mrOk);
-        TPedigree pedigree;
-        EXPECT_EQ(load(pedigree), -1);
-        EXPECT_EQ(ui().inputs.size(), 2u) << "the ethnicity was added as Ann was read";
-        ui().reset();
-        exec(QStringLiteral("DROP TRIGGER refused"));
-        EXPECT_EQ(storedrows::rowDifferences(storedrows::everyRow(pedigreeDB()), before), "");
-        for (const TPedigreeDataModule::TEthnicity &listed : fModule->ethnicities())
-            EXPECT_NE(listed.description, QStringLiteral("Cornish"));
-    }
+    expectEthnicityTakenBackAfterRefusedStores(pedigreeDB(),
+                                               *fModule,
+                                               QStringLiteral("Cornish"),
+                                               QStringLiteral("C1"),
+                                               {"Individuals", "IndividualTestResults"},
+                                               [&] {
+                                                   TPedigree pedigree;
+                                                   EXPECT_EQ(load(pedigree), -1);
+                                               });
 }
 
 // ---- the row reader and the name code ----

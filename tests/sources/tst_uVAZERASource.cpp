@@ -1,3 +1,4 @@
+#include "TEthnicityTakenBack.h"
 #include "TLineUpFirst.h"
 #include "TSQLiteSource.h"
 #include "TStoredRows.h"
@@ -583,30 +584,16 @@ TEST_F(TVAZERASourceTest, aStoreThatFailsTakesBackTheEthnicityAddedAsThePatientW
 {
     exec(QStringLiteral("DELETE FROM Ethnicities WHERE EthnicitiesID = 901"));
     ASSERT_TRUE(fModule->loadEthnicitiesTable());
-    for (const char *refused : {"Pedigrees", "Individuals", "CalcRiskInfo"}) {
-        SCOPED_TRACE(refused);
-        exec(QStringLiteral("CREATE TRIGGER refused BEFORE INSERT ON %1 BEGIN SELECT "
-                            "RAISE(ABORT, 'refused'); END")
-                 .arg(QLatin1String(refused)));
-        const QStringList before = storedrows::everyRow(pedigreeDB());
-        ui().answerMessage([](const TMessageRequest &asked) {
-            EXPECT_EQ(asked.instruction,
-                      QStringLiteral("White British is not in the list of ethnicities."));
-            return int(mrYes);
+    expectEthnicityTakenBackAfterRefusedStores(
+        pedigreeDB(),
+        *fModule,
+        QStringLiteral("White British"),
+        QStringLiteral("W1"),
+        {"Pedigrees", "Individuals", "CalcRiskInfo"},
+        [&] {
+            TPedigree pedigree;
+            EXPECT_EQ(load(335, pedigree, QStringLiteral("1001")), -2);
         });
-        ui().answerInput(QStringLiteral("UK"));
-        ui().answerInput(QStringLiteral("W1"));
-        for (int i = 0; i < 10; ++i)
-            ui().answerMessage(mrOk);
-        TPedigree pedigree;
-        EXPECT_EQ(load(335, pedigree, QStringLiteral("1001")), -2);
-        EXPECT_EQ(ui().inputs.size(), 2u) << "the ethnicity was added as Jane was read";
-        ui().reset();
-        exec(QStringLiteral("DROP TRIGGER refused"));
-        EXPECT_EQ(storedrows::rowDifferences(storedrows::everyRow(pedigreeDB()), before), "");
-        for (const TPedigreeDataModule::TEthnicity &listed : fModule->ethnicities())
-            EXPECT_NE(listed.description, QStringLiteral("White British"));
-    }
 }
 
 // Clinic rows the pedigree database should not keep as they stand: the check before storing cuts
@@ -935,8 +922,8 @@ TEST_F(TVAZERASourceTest, aFamilyAppendedStoresTheRowsItStoresAsANewFamily)
     const QStringList added = storedrows::storedIdsFrom(base, own);
     ASSERT_EQ(storedrows::storedIdsOf(pedigreeDB(), base.DBPedigreeID()).size(),
               own + newIDs.size());
-    EXPECT_EQ(
-        storedrows::rowDifferences(storedrows::storedRowsOf(pedigreeDB(), added), newRows), "");
+    EXPECT_EQ(storedrows::rowDifferences(storedrows::storedRowsOf(pedigreeDB(), added), newRows),
+              "");
 }
 
 namespace {
@@ -1028,8 +1015,9 @@ TEST_F(TVAZERASourceTest, aFamilyAppendedKeepsItsVAZERAIdsOrSaysBeforeTheStoreWh
             for (int i = 0; i < own; ++i)
                 EXPECT_TRUE(loaded.getSymbol(i)->getDBID(VAZERADB).isEmpty());
         } else {
-            EXPECT_EQ(told, QStringList(vazeraIDs).replaceInStrings(QStringLiteral(": "),
-                                                                    QStringLiteral(": VAZERA id ")));
+            EXPECT_EQ(told,
+                      QStringList(vazeraIDs).replaceInStrings(QStringLiteral(": "),
+                                                              QStringLiteral(": VAZERA id ")));
             EXPECT_EQ(loaded.OtherDBType(), Orvane3DB);
             for (int i = own; i < loaded.numSymbols(); ++i)
                 EXPECT_TRUE(loaded.getSymbol(i)->getDBID(VAZERADB).isEmpty());
