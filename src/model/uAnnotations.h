@@ -56,7 +56,9 @@ public:
      * at the anchor individual or at its own position. On screen it records the drawn box as
      * the object rectangle. A document of one empty line draws nothing, not even a selection
      * outline. The parsed document and its box are kept until the stream, scale, resolution
-     * or area change.
+     * or area change. The area is the canvas's on screen; a picture or a later measure lays the
+     * text out in the area the window showed it in (else the one its first measure had), so a
+     * picture holds what was measured for it.
      */
     void Draw(TCanvas &canvas, eOutput outputType, bool prelim) override;
     void endMove(TCanvas &canvas, const TPoint &delta) override;
