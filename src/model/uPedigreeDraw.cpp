@@ -199,7 +199,7 @@ void TPedigree::draw(TCanvas &canvas,
     for (const auto &item : fStrings)
         textBoxes.push_back(offsetRect(item->calculatedPosition(), -origin.X, -origin.Y));
     const TFont measuredFont = canvas.font();
-    const auto crossed = laidOutLinesThrough(fRelationships);
+    const auto crossed = fProbands.empty() ? nullptr : laidOutLinesThrough(fRelationships);
     canvas.setFont(scaledTextFont());
     for (const auto &proband : fProbands)
         proband->Draw(canvas, textBoxes, crossed);
@@ -386,7 +386,7 @@ void TPedigree::getDimensions(TCanvas &canvas, int &oX, int &oY, int &width, int
     textBoxes.reserve(items.size());
     for (const auto &item : items)
         textBoxes.push_back(offsetRect(item->calculatedPosition(), -origin.X, -origin.Y));
-    const auto crossed = laidOutLinesThrough(fRelationships);
+    const auto crossed = fProbands.empty() ? nullptr : laidOutLinesThrough(fRelationships);
 
     // The lines drawn where nothing is painted, in the font and pen the drawing draws them with:
     // each piece, its texts and the no-issue reason, the arcs, and the sibship lines left to the
