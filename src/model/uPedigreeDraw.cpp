@@ -4,8 +4,8 @@
 #include "foundation/uCanvas.h"
 #include "foundation/uScopedInstance.h"
 #include "model/uDrawnBoxes.h"
-#include "model/uLines.h"
 #include "model/uKeyPlacement.h"
+#include "model/uLines.h"
 #include "model/uManifestations.h"
 #include "model/uPedigree.h"
 #include "model/uPedigreeWriter.h"
@@ -185,19 +185,24 @@ void TPedigree::draw(TCanvas &canvas,
     }
 
     // The lines are laid out before the arrows are drawn: the texts a line would run through
-    // stand aside then, and the arrows keep clear of the texts where they are written.
+    // stand aside then, and the arrows keep clear of the texts where they are written and of
+    // the lines.
     settings.setPenWidth(canvas, ltRelationships);
     layOutLines(fRelationships, fSymbols, fStrings, canvas);
 
-    // The texts stand at the drawing origin's offset. A consultand's letter leaves its font on
-    // the canvas: the partner lines' texts are written in the font they were measured in.
+    // The texts stand at the drawing origin's offset. The arrows' letters are written in the
+    // symbols' text font, whatever a symbol drew last, as the extent measures them; a
+    // consultand's letter leaves its font on the canvas: the partner lines' texts are written in
+    // the font they were measured in.
     std::vector<TRect> textBoxes;
     const TPoint origin = drawingOrigin();
     for (const auto &item : fStrings)
         textBoxes.push_back(offsetRect(item->calculatedPosition(), -origin.X, -origin.Y));
     const TFont measuredFont = canvas.font();
+    const auto crossed = fProbands.empty() ? nullptr : laidOutLinesThrough(fRelationships);
+    canvas.setFont(scaledTextFont());
     for (const auto &proband : fProbands)
-        proband->Draw(canvas, textBoxes);
+        proband->Draw(canvas, textBoxes, crossed);
     canvas.font() = measuredFont;
     for (int i = 0; i < numRelationships(); ++i) {
         TRelationship &relationship = *fRelationships[std::size_t(i)];
@@ -376,6 +381,12 @@ void TPedigree::getDimensions(TCanvas &canvas, int &oX, int &oY, int &width, int
     // Texts a line would run through stand beside those above them.
     for (const auto &item : items)
         extend(*item);
+    // The arrows keep clear of those texts and of the lines as laid out now, as the drawing's do.
+    std::vector<TRect> textBoxes;
+    textBoxes.reserve(items.size());
+    for (const auto &item : items)
+        textBoxes.push_back(offsetRect(item->calculatedPosition(), -origin.X, -origin.Y));
+    const auto crossed = fProbands.empty() ? nullptr : laidOutLinesThrough(fRelationships);
 
     // The lines drawn where nothing is painted, in the font and pen the drawing draws them with:
     // each piece, its texts and the no-issue reason, the arcs, and the sibship lines left to the
@@ -416,6 +427,10 @@ void TPedigree::getDimensions(TCanvas &canvas, int &oX, int &oY, int &width, int
             if (fRelationships[i])
                 fRelationships[i]->setSibLineMove(moves[i]);
     }
+    // The proband arrows with their letters, in the font the drawing writes them in.
+    drawn.setFont(scaledTextFont());
+    for (const auto &proband : fProbands)
+        proband->Draw(drawn, textBoxes, crossed);
     canvas.setFont(formerFont);
     if (!drawn.isEmpty())
         extendBy(offsetRect(drawn.bounds(), origin.X, origin.Y));

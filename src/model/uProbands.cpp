@@ -10,6 +10,10 @@
 
 namespace {
 
+// The "P" stands centred on its place, below it, as the symbols' texts are written: always so,
+// whatever the drawing wrote last, so that its place is known before it is drawn.
+constexpr unsigned kLetterAlignment = taCenter | taTop;
+
 struct TArrowCache
 {
     TProbandArrow points{};
@@ -144,7 +148,9 @@ TProband::TProband() = default;
 
 TProband::~TProband() = default;
 
-void TProband::Draw(TCanvas &canvas, const std::vector<TRect> &texts)
+void TProband::Draw(TCanvas &canvas,
+                    const std::vector<TRect> &texts,
+                    const std::function<bool(const TRect &)> &crossed)
 {
     if (fStatus == noProband || fSymbol == nullptr || !fSymbol->visible())
         return;
@@ -166,7 +172,7 @@ void TProband::Draw(TCanvas &canvas, const std::vector<TRect> &texts)
     for (TPoint &p : placed)
         p = p + centre;
     const TSize letter = fStatus == proband ? canvas.textExtent(QStringLiteral("P")) : TSize{};
-    const eProbandPos drawnPos = keepClearOfTexts(placed, s, texts, letter.cx, letter.cy);
+    const eProbandPos drawnPos = keepClearOfTexts(placed, s, texts, crossed, letter.cx, letter.cy);
     canvas.polygon(std::vector<TPoint>(placed.begin(), placed.end()));
 
     canvas.brush().Color = brushColour;
@@ -174,8 +180,10 @@ void TProband::Draw(TCanvas &canvas, const std::vector<TRect> &texts)
 
     if (fStatus == proband) {
         const int bkMode = canvas.setBkMode(bkTransparent);
+        const unsigned align = canvas.setTextAlign(kLetterAlignment);
         const TPoint at = probandLetterPosition(placed, drawnPos, s);
         canvas.textOut(at.X, at.Y, QStringLiteral("P"));
+        canvas.setTextAlign(align);
         canvas.setBkMode(bkMode);
     }
 }
@@ -186,9 +194,11 @@ void TProband::Draw(TCanvas &canvas, const std::vector<TRect> &texts)
 // A neighbour's texts at that corner are not passed so: the arrow would slide on below them,
 // away from its own symbol, and point at the neighbour. It takes the other lower corner when
 // that is clear, else an upper corner (nothing is written above a symbol), its own side first.
+// A line through the arrow or its letter is passed by the same corners.
 eProbandPos TProband::keepClearOfTexts(TProbandArrow &placed,
                                        int size,
                                        const std::vector<TRect> &texts,
+                                       const std::function<bool(const TRect &)> &crossed,
                                        int letterWidth,
                                        int letterHeight) const
 {
@@ -206,18 +216,21 @@ eProbandPos TProband::keepClearOfTexts(TProbandArrow &placed,
             }
             if (letterWidth > 0) {
                 const TPoint at = probandLetterPosition(arrow, pos, size);
-                r.Left = std::min(r.Left, at.X);
-                r.Right = std::max(r.Right, at.X + letterWidth);
+                r.Left = std::min(r.Left, at.X - letterWidth / 2);
+                r.Right = std::max(r.Right, at.X - letterWidth / 2 + letterWidth);
                 r.Top = std::min(r.Top, at.Y);
                 r.Bottom = std::max(r.Bottom, at.Y + letterHeight);
             }
             return offsetRect(r, by, std::abs(by));
         };
-    const auto touches = [&texts](const TRect &arrow) {
-        return std::any_of(texts.begin(), texts.end(), [&arrow](const TRect &text) {
-            return arrow.Left <= text.Right && text.Left <= arrow.Right
-                   && arrow.Top <= text.Bottom && text.Top <= arrow.Bottom;
-        });
+    const auto touches = [&texts, &crossed](const TRect &arrow) {
+        return std::any_of(texts.begin(),
+                           texts.end(),
+                           [&arrow](const TRect &text) {
+                               return arrow.Left <= text.Right && text.Left <= arrow.Right
+                                      && arrow.Top <= text.Bottom && text.Top <= arrow.Bottom;
+                           })
+               || (crossed && crossed(arrow));
     };
     keepClearOfOwnTexts(placed, size, fPos);
     if (!touches(bounds(placed, fPos, 0)))

@@ -4,6 +4,7 @@
 #include "foundation/uGraphics.h"
 
 #include <array>
+#include <functional>
 #include <vector>
 
 class TCanvas;
@@ -63,29 +64,34 @@ public:
     void setSymID(int value) { fSymID = value; }
 
     /**
-     * The arrow at the individual, filled black, and the "P" of a proband beside it; a
-     * consultand with the ConsultandC setting gets a "C" inside the symbol instead. An arrow
-     * at a lower corner keeps clear of the texts below the symbol (as its last addStrings
-     * measured them) and of the texts given (those of the other symbols), further out along
-     * its own line. Draws
+     * The arrow at the individual, filled black, and the "P" of a proband beside it, in the
+     * canvas's font, centred on its place and below it; a consultand with the ConsultandC
+     * setting gets a "C" inside the symbol instead. An arrow at a lower corner keeps clear of
+     * the texts below the symbol (as its last addStrings measured them), of the texts given
+     * (those of the other symbols) and of the lines that `crossed` finds running through a box
+     * (see keepClearOfTexts). Draws
      * nothing for a record without status or individual, or whose individual is hidden. The
      * brush colour, pen width, background mode and text alignment come back as they were; the
      * "C" leaves the font bold at its own height and colour.
      */
-    void Draw(TCanvas &canvas, const std::vector<TRect> &texts = {});
+    void Draw(TCanvas &canvas,
+              const std::vector<TRect> &texts = {},
+              const std::function<bool(const TRect &)> &crossed = {});
 
 private:
     void drawConsultandLetter(TCanvas &canvas);
     /**
      * Moves an arrow at a lower corner out along its line until it clears the symbol's texts.
      * When it or its letter (of that size; none when 0 wide) still touches one of the texts
-     * given (a neighbour's), it stands at the first corner clear of them of: the other lower
-     * corner, the upper corner of its side, the other upper corner; else it moves further out
-     * along its line while it touches one. The corner it stands at.
+     * given (a neighbour's) or a line `crossed` finds through it, it stands at the first corner
+     * clear of them of: the other lower corner, the upper corner of its side, the other upper
+     * corner; else it moves further out along its line while it touches one. The corner it stands
+     * at.
      */
     eProbandPos keepClearOfTexts(TProbandArrow &placed,
                                  int size,
                                  const std::vector<TRect> &texts,
+                                 const std::function<bool(const TRect &)> &crossed,
                                  int letterWidth,
                                  int letterHeight) const;
     /**

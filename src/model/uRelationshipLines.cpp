@@ -1747,8 +1747,8 @@ void placeDescentLinesInGaps(const std::vector<std::unique_ptr<TRelationship>> &
 
 namespace {
 
-// Whether the line, drawn with a pen of the given width, passes through the box.
-bool lineThrough(const TLine &line, const TRect &box, int pen)
+// Whether the segment, drawn with a pen of the given width, passes through the box.
+bool segmentThrough(const TPoint &start, const TPoint &finish, const TRect &box, int pen)
 {
     const int grow = pen / 2 + 1;
     const double left = box.Left - grow;
@@ -1756,10 +1756,10 @@ bool lineThrough(const TLine &line, const TRect &box, int pen)
     const double top = box.Top - grow;
     const double bottom = box.Bottom + grow;
     // The segment cut to the box, one edge after another.
-    const double x0 = line.x0();
-    const double y0 = line.y0();
-    const double dx = line.x1() - x0;
-    const double dy = line.y1() - y0;
+    const double x0 = start.X;
+    const double y0 = start.Y;
+    const double dx = finish.X - x0;
+    const double dy = finish.Y - y0;
     double from = 0;
     double to = 1;
     for (const auto &[p, q] : {std::pair{-dx, x0 - left},
@@ -1780,6 +1780,12 @@ bool lineThrough(const TLine &line, const TRect &box, int pen)
             return false;
     }
     return true;
+}
+
+// Whether the line, drawn with a pen of the given width, passes through the box.
+bool lineThrough(const TLine &line, const TRect &box, int pen)
+{
+    return segmentThrough({line.x0(), line.y0()}, {line.x1(), line.y1()}, box, pen);
 }
 
 bool boxesMeet(const TRect &a, const TRect &b)
@@ -1938,6 +1944,24 @@ void keepLabelsOffLines(const std::vector<std::unique_ptr<TRelationship>> &relat
     }
 }
 
+std::function<bool(const TRect &)>
+laidOutLinesThrough(const std::vector<std::unique_ptr<TRelationship>> &relationships)
+{
+    // The ends are copied: a measure lays the lines out again, with new objects, before it asks.
+    std::vector<std::pair<TPoint, TPoint>> segments;
+    for (const auto &relationship : relationships)
+        if (relationship)
+            for (int i = 0; i < relationship->numLines(); ++i) {
+                const TLine &line = *relationship->getLine(i);
+                segments.emplace_back(TPoint{line.x0(), line.y0()}, TPoint{line.x1(), line.y1()});
+            }
+    return [segments = std::move(segments), pen = relLineWidth()](const TRect &box) {
+        return std::any_of(segments.begin(), segments.end(), [&box, pen](const auto &segment) {
+            return segmentThrough(segment.first, segment.second, box, pen);
+        });
+    };
+}
+
 void keepTextsOffLines(const std::vector<std::unique_ptr<TRelationship>> &relationships,
                        const std::vector<std::unique_ptr<TSymbol>> &symbols,
                        const std::vector<std::unique_ptr<TDrawingString>> &texts)
@@ -2025,10 +2049,9 @@ void keepTextsOffLines(const std::vector<std::unique_ptr<TRelationship>> &relati
         // before it (a text's box may be taller than the step its lines are written at).
         std::vector<int> below0{0};
         for (std::size_t k = 1; k < moving.size(); ++k)
-            below0.push_back(
-                below0.back()
-                + std::max(boxes[moving[k]].Top - boxes[moving[k - 1]].Top,
-                           boxes[moving[k - 1]].height()));
+            below0.push_back(below0.back()
+                             + std::max(boxes[moving[k]].Top - boxes[moving[k - 1]].Top,
+                                        boxes[moving[k - 1]].height()));
         int bottom = top;
         int width = 0;
         for (std::size_t k = 0; k < moving.size(); ++k) {

@@ -585,8 +585,15 @@ void keepTextsOffLines(const std::vector<std::unique_ptr<TRelationship>> &relati
  * laid out again.
  */
 void keepLabelsOffLines(const std::vector<std::unique_ptr<TRelationship>> &relationships,
-                           std::vector<TRect> taken,
-                           TCanvas &canvas);
+                        std::vector<TRect> taken,
+                        TCanvas &canvas);
+
+/**
+ * Whether a line of the couples, as they stand when this is called and drawn with the
+ * partnership pen, runs through a box; the answer holds after the lines are laid out again.
+ */
+std::function<bool(const TRect &)>
+laidOutLinesThrough(const std::vector<std::unique_ptr<TRelationship>> &relationships);
 
 /** A stretch of sibship line drawn by the crossings routine after all partnerships. */
 struct TCrossingListItem

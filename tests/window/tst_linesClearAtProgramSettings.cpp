@@ -110,6 +110,12 @@ protected:
     std::string faults()
     {
         pedigree().clearSelections(); // no selection outline in the drawing
+        // The extent as the window and the exports measure it, before they draw.
+        int left = 0, top = 0, right = 0, bottom = 0;
+        {
+            TRecordingCanvas measure{TRect{0, 0, 1000000, 1000000}, fSettings.pixelsPerInch()};
+            pedigree().getDimensions(measure, left, top, right, bottom);
+        }
         TDrawnLayout drawn(pedigree(), fSettings.pixelsPerInch());
         logOn(TUserDetails::kEditor); // the drawing logs its own editor off
         std::string found = drawn.linesThroughSymbolsAndTexts().listed;
@@ -148,8 +154,6 @@ protected:
                                  + "\" apart from \"" + lines[i - 1]->str().toStdString() + "\"\n";
             }
         }
-        int left = 0, top = 0, right = 0, bottom = 0;
-        pedigree().getDimensions(drawn.canvas(), left, top, right, bottom);
         for (const TDrawnText &text : drawn.texts())
             if (text.rect.Left < left || text.rect.Right > right || text.rect.Top < top
                 || text.rect.Bottom > bottom)
@@ -218,11 +222,11 @@ TEST_P(LineTableAtProgramSettings, noLineThroughASymbolOrATextWhenOpenedReadBack
 
 // The same families with every fifth person given two test results, each written with its
 // date and its description, so that the person's texts hang twice as deep, and the first of
-// them the proband, the arrow from the lower right (but for one family, below). The families
+// them the proband, the arrow from the lower right. The families
 // whose people were placed by hand keep their stored places when opened: their lines go round
 // the deeper texts, and where the rows were placed closer than the texts reach (down past the
 // top of the children below), the texts that would hang across the lines stand beside the
-// others, each result whole, and the arrow keeps clear of them there.
+// others, each result whole, and the arrow keeps clear of them there and of the lines.
 TEST_P(LineTableAtProgramSettings, noLineThroughTheTestResultsOfEveryFifthPerson)
 {
     {
@@ -239,14 +243,10 @@ TEST_P(LineTableAtProgramSettings, noLineThroughTheTestResultsOfEveryFifthPerson
                                                   QStringLiteral("c.68_69delAG"),
                                                   false,
                                                   false);
-        // The arrow keeps clear of the texts, not yet of the lines: in the family with hidden
-        // relatives a line runs through its letter.
-        if (GetParam().name != "hiddenRelatives") {
-            TSymbol &first = *built.getSymbol(0);
-            first.setProbandStatus(proband);
-            first.setProbandPos(pLRight);
-            built.addProband(&first);
-        }
+        TSymbol &first = *built.getSymbol(0);
+        first.setProbandStatus(proband);
+        first.setProbandPos(pLRight);
+        built.addProband(&first);
         ASSERT_NO_FATAL_FAILURE(store(built, QStringLiteral("RESULTS")));
         built.FreeObjects();
     }

@@ -922,3 +922,63 @@ TEST_F(DrawingExport, ALongNameIsWholeInTheImageFilesAtEveryScale)
         }
     }
 }
+
+// Probands at the outer people, each arrow at the corner that points out of the family, come out
+// whole in the SVG and the PNG with their letters, at the screen's scale and enlarged: the images
+// hold what the same drawing shows on a page with room all round. Below, the arrows slide out
+// along their lines past long names, far beyond the margin round the family's texts.
+TEST_F(DrawingExport, TheProbandArrowsAreWholeInTheImageFiles)
+{
+    object().FreeObjects();
+    addPlacedPeople(pedigree(),
+                    {{female, -1, -1, 10, 10},
+                     {male, -1, -1, 30, 10},
+                     {female, 0, 1, 20, 30},
+                     {male, 0, 1, 40, 30}});
+    layOutAsPlaced();
+    fSettings.setResolution(96, 96);
+    fSettings.setShowFirstName(true);
+    for (const int below : {2, 3})
+        person(below).setFirstName(QStringLiteral("Bartholomew Maximilian Alexander"));
+    const std::pair<int, eProbandPos> arrows[] = {
+        {0, pULeft}, {1, pURight}, {2, pLLeft}, {3, pLRight}};
+    for (const auto &[index, pos] : arrows) {
+        person(index).setProbandStatus(proband);
+        person(index).setProbandPos(pos);
+        pedigree().addProband(&person(index));
+    }
+    for (const int percent : {100, 250}) {
+        SCOPED_TRACE(percent);
+        fSettings.setScalingUnchecked(float(percent) / 100.0f);
+        QImage page(6000, 3000, QImage::Format_RGB32);
+        page.fill(Qt::white);
+        {
+            const TDrawingOriginScope roomAround(-2000, -1000);
+            TPainterCanvas canvas(&page);
+            object().drawPedigree(pedigree(), canvas, clWhite, oBitmap, sendToNone);
+        }
+        const QRect whole = paintOf(page);
+        for (const auto &[name, type] :
+             {std::pair{"arrows.svg", soEMF}, std::pair{"arrows.png", soPNG}}) {
+            SCOPED_TRACE(name);
+            scriptedPresenter().answerFile(path(QLatin1String(name)));
+            ASSERT_TRUE(fForm->saveDrawingAs(type, nullptr));
+            QImage image;
+            if (type == soEMF) {
+                QFile svg(path(QLatin1String(name)));
+                ASSERT_TRUE(svg.open(QIODevice::ReadOnly));
+                image = renderedSvg(svg.readAll());
+            } else {
+                image = QImage(path(QLatin1String(name)));
+            }
+            ASSERT_FALSE(image.isNull());
+            const QRect paint = paintOf(image);
+            EXPECT_NEAR(paint.width(), whole.width(), 2);
+            EXPECT_NEAR(paint.height(), whole.height(), 2);
+            EXPECT_GT(paint.left(), 2);
+            EXPECT_GT(paint.top(), 2);
+            EXPECT_LT(paint.right(), image.width() - 3) << image.width();
+            EXPECT_LT(paint.bottom(), image.height() - 3) << image.height();
+        }
+    }
+}
