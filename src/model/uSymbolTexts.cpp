@@ -266,7 +266,13 @@ void TSymbol::addStrings(TCanvas &canvas,
     TItemPlacer place(canvas, index, list);
     place.x = pX() + origin.X;
     place.y = pY() + markerHeight + va.symRadius() / 10 + 2 * va.symLineWidth();
-    const int f = roundHalfEven(std::abs(va.textFont().Height) * double(va.scaling()));
+    // A line a step lower: by the text font's height as the settings give it, and no less than
+    // the same font's height on this canvas, which writes it for its own resolution (a picture
+    // or a printer of more pixels an inch writes the same points in more pixels).
+    TFont written = va.textFont();
+    written.Height = roundHalfEven(double(written.Height) * double(va.scaling()));
+    const int f = std::max(std::abs(written.Height),
+                           std::abs(written.forResolution(canvas.pixelsPerInchY()).Height));
     place.lineHeight = std::max(f * 5 / 4, f + 1);
     place.originY = origin.Y;
     // A text that is only shown keeps within the widest column the spacing gives a symbol, less

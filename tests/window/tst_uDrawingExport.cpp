@@ -12,8 +12,10 @@
 #include "foundation/uSettingsFiles.h"
 #include "model/uAnnotations.h"
 #include "model/uDebugDump.h"
+#include "model/uDrawingStrings.h"
 #include "model/uManifestations.h"
 #include "model/uRelationships.h"
+#include "model/uTestResults.h"
 #include "window/forms/uPedigreeForm.h"
 #include "window/uDrawingExport.h"
 #include "window/uPedigreeObject.h"
@@ -32,6 +34,8 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <map>
 
 namespace {
 
@@ -980,5 +984,70 @@ TEST_F(DrawingExport, TheProbandArrowsAreWholeInTheImageFiles)
             EXPECT_LT(paint.right(), image.width() - 3) << image.width();
             EXPECT_LT(paint.bottom(), image.height() - 3) << image.height();
         }
+    }
+}
+
+// A text font made at another resolution than the screen's (a font file brought from a screen
+// of fewer or more pixels an inch) is written by each output in the same points, larger or
+// smaller in its pixels: the window, the bitmap, the PNG, the SVG and the picture a print plays
+// each write the mother's names, dates, age, test result and comment a line below one another,
+// none running into the line above.
+TEST_F(DrawingExport, TheTextsOfASymbolStandApartInEveryOutputAtEveryFontResolution)
+{
+    fSettings.setShowFirstName(true);
+    fSettings.setShowLastName(true);
+    fSettings.setShowDOB(true);
+    fSettings.setShowDOD(true);
+    fSettings.setShowAge(true);
+    fSettings.setShowAgeUpR(false);
+    fSettings.setShowTestResults(true);
+    fSettings.setShowComment(true);
+    fSettings.setCommentTopLeft(false);
+    TSymbol &mother = person(0);
+    mother.setFirstName(QStringLiteral("Margaret"));
+    mother.setLastName(QStringLiteral("Hollingsworth"));
+    mother.setIndState(Deceased);
+    mother.DOB().setAsDateTime(QDate(1931, 3, 12));
+    mother.DOD().setAsDateTime(QDate(1999, 11, 2));
+    mother.setAgeStr(QStringLiteral("68"));
+    auto test = std::make_unique<TTestResult>();
+    test->ttResultOutput = QStringLiteral("BRCA1: +ve");
+    test->ttAddDescription = true;
+    test->ttDetail = QStringLiteral("c.68_69del");
+    mother.testResults().push_back(std::move(test));
+    mother.setComment({QStringLiteral("Seen in clinic"), QStringLiteral("with her sister")});
+
+    const auto textsApart = [this](const char *output) {
+        SCOPED_TRACE(output);
+        std::map<int, std::vector<const TDrawingString *>> bySymbol;
+        for (const auto &text : pedigree().drawingStrings())
+            bySymbol[text->symbolID()].push_back(text.get());
+        ASSERT_EQ(bySymbol[0].size(), 8u); // names, age, dates, result twice, comment twice
+        for (const auto &[symbol, texts] : bySymbol)
+            for (std::size_t i = 1; i < texts.size(); ++i)
+                EXPECT_GE(texts[i]->calculatedPosition().Top,
+                          texts[i - 1]->calculatedPosition().Bottom)
+                    << "symbol " << symbol << ": \"" << texts[i]->str().toStdString()
+                    << "\" runs into \"" << texts[i - 1]->str().toStdString() << '"';
+    };
+    const TFont programFont = fSettings.textFont();
+    for (const int fontResolution : {72, programFont.PixelsPerInch, 144}) {
+        SCOPED_TRACE(fontResolution);
+        fSettings.textFont() = programFont.forResolution(fontResolution);
+
+        QImage window(800, 600, QImage::Format_RGB32);
+        TPainterCanvas onWindow(&window);
+        object().PaintTo(onWindow);
+        textsApart("window");
+        for (const auto &[name, type] : {std::pair{"texts.bmp", soBMP},
+                                         std::pair{"texts.png", soPNG},
+                                         std::pair{"texts.svg", soEMF}}) {
+            scriptedPresenter().answerFile(path(QString::fromLatin1(name)));
+            ASSERT_TRUE(fForm->saveDrawingAs(type, nullptr));
+            textsApart(name);
+        }
+        QPicture print;
+        object().copyToMetafile(print, oMetafile, sendToMemoryForPrinter);
+        textsApart("print");
     }
 }
