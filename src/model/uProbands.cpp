@@ -194,7 +194,9 @@ void TProband::Draw(TCanvas &canvas,
 // A neighbour's texts at that corner are not passed so: the arrow would slide on below them,
 // away from its own symbol, and point at the neighbour. It takes the other lower corner when
 // that is clear, else an upper corner (nothing is written above a symbol), its own side first.
-// A line through the arrow or its letter is passed by the same corners.
+// A line through the arrow or its letter is passed by the same corners; an arrow at an upper
+// corner that a line runs through (a partner line routed over the row) takes the other upper
+// corner, else a lower one, its own side first, else it slides out and up along its line.
 eProbandPos TProband::keepClearOfTexts(TProbandArrow &placed,
                                        int size,
                                        const std::vector<TRect> &texts,
@@ -202,27 +204,28 @@ eProbandPos TProband::keepClearOfTexts(TProbandArrow &placed,
                                        int letterWidth,
                                        int letterHeight) const
 {
-    if (fPos != pLLeft && fPos != pLRight)
+    if (fPos == pLeft || fPos == pRight)
         return fPos;
+    const auto isLower = [](eProbandPos pos) { return pos == pLLeft || pos == pLRight; };
     // The arrow with its letter.
-    const auto bounds =
-        [size, letterWidth, letterHeight](const TProbandArrow &arrow, eProbandPos pos, int by) {
-            TRect r{arrow[0].X, arrow[0].Y, arrow[0].X, arrow[0].Y};
-            for (const TPoint &p : arrow) {
-                r.Left = std::min(r.Left, p.X);
-                r.Right = std::max(r.Right, p.X);
-                r.Top = std::min(r.Top, p.Y);
-                r.Bottom = std::max(r.Bottom, p.Y);
-            }
-            if (letterWidth > 0) {
-                const TPoint at = probandLetterPosition(arrow, pos, size);
-                r.Left = std::min(r.Left, at.X - letterWidth / 2);
-                r.Right = std::max(r.Right, at.X - letterWidth / 2 + letterWidth);
-                r.Top = std::min(r.Top, at.Y);
-                r.Bottom = std::max(r.Bottom, at.Y + letterHeight);
-            }
-            return offsetRect(r, by, std::abs(by));
-        };
+    const auto bounds = [size, letterWidth, letterHeight](const TProbandArrow &arrow,
+                                                          eProbandPos pos) {
+        TRect r{arrow[0].X, arrow[0].Y, arrow[0].X, arrow[0].Y};
+        for (const TPoint &p : arrow) {
+            r.Left = std::min(r.Left, p.X);
+            r.Right = std::max(r.Right, p.X);
+            r.Top = std::min(r.Top, p.Y);
+            r.Bottom = std::max(r.Bottom, p.Y);
+        }
+        if (letterWidth > 0) {
+            const TPoint at = probandLetterPosition(arrow, pos, size);
+            r.Left = std::min(r.Left, at.X - letterWidth / 2);
+            r.Right = std::max(r.Right, at.X - letterWidth / 2 + letterWidth);
+            r.Top = std::min(r.Top, at.Y);
+            r.Bottom = std::max(r.Bottom, at.Y + letterHeight);
+        }
+        return r;
+    };
     const auto touches = [&texts, &crossed](const TRect &arrow) {
         return std::any_of(texts.begin(),
                            texts.end(),
@@ -232,32 +235,40 @@ eProbandPos TProband::keepClearOfTexts(TProbandArrow &placed,
                            })
                || (crossed && crossed(arrow));
     };
-    keepClearOfOwnTexts(placed, size, fPos);
-    if (!touches(bounds(placed, fPos, 0)))
+    if (isLower(fPos))
+        keepClearOfOwnTexts(placed, size, fPos);
+    if (!touches(bounds(placed, fPos)))
         return fPos;
-    const bool left = fPos == pLLeft;
+    const bool left = fPos == pLLeft || fPos == pULeft;
+    const bool lower = isLower(fPos);
+    const eProbandPos otherLower = left ? pLRight : pLLeft;
+    const eProbandPos otherUpper = left ? pURight : pULeft;
+    const eProbandPos ownUpper = left ? pULeft : pURight;
+    const eProbandPos ownLower = left ? pLLeft : pLRight;
     const TPoint centre{fSymbol->pX(), fSymbol->pY()};
-    for (const eProbandPos other :
-         {left ? pLRight : pLLeft, left ? pULeft : pURight, left ? pURight : pULeft}) {
+    const auto others = lower ? std::array{otherLower, ownUpper, otherUpper}
+                              : std::array{otherUpper, ownLower, otherLower};
+    for (const eProbandPos other : others) {
         TProbandArrow beside = placeProbandArrow(probandArrow(size), other);
         for (TPoint &p : beside)
             p = p + centre;
-        if (other == pLLeft || other == pLRight)
+        if (isLower(other))
             keepClearOfOwnTexts(beside, size, other);
-        if (!touches(bounds(beside, other, 0))) {
+        if (!touches(bounds(beside, other))) {
             placed = beside;
             return other;
         }
     }
-    // Texts at every corner: out along the line past them, up to twice as far as the arrow is
+    // Something at every corner: out along the line past it, up to twice as far as the arrow is
     // long.
-    const int direction = fPos == pLLeft ? -1 : 1;
+    const int dx = left ? -1 : 1;
+    const int dy = lower ? 1 : -1;
     for (int by = 1; by <= 20 * size; ++by) {
-        if (touches(bounds(placed, fPos, direction * by)))
+        if (touches(offsetRect(bounds(placed, fPos), dx * by, dy * by)))
             continue;
         for (TPoint &p : placed) {
-            p.X += direction * by;
-            p.Y += by;
+            p.X += dx * by;
+            p.Y += dy * by;
         }
         break;
     }

@@ -82,11 +82,12 @@ private:
     void drawConsultandLetter(TCanvas &canvas);
     /**
      * Moves an arrow at a lower corner out along its line until it clears the symbol's texts.
-     * When it or its letter (of that size; none when 0 wide) still touches one of the texts
-     * given (a neighbour's) or a line `crossed` finds through it, it stands at the first corner
-     * clear of them of: the other lower corner, the upper corner of its side, the other upper
-     * corner; else it moves further out along its line while it touches one. The corner it stands
-     * at.
+     * When an arrow at a corner or its letter (of that size; none when 0 wide) still touches one
+     * of the texts given (a neighbour's) or a line `crossed` finds through it, it stands at the
+     * first corner clear of them of: from a lower corner the other lower corner, the upper
+     * corner of its side, the other upper corner; from an upper corner the other upper corner,
+     * the lower corner of its side, the other lower corner. Else it moves further out along its
+     * line while it touches one. An arrow at a side stays. The corner it stands at.
      */
     eProbandPos keepClearOfTexts(TProbandArrow &placed,
                                  int size,

@@ -166,12 +166,18 @@ TEST_F(Probands, anArrowBesideANeighboursTextsTakesAnotherCornerOfItsSymbol)
     const TRect lowerRight{355, 225, 450, 300};
     const TRect upperLeft{150, 100, 245, 175};
     const TRect upperRight{355, 100, 450, 175};
+    // Partner lines running level past each corner's arrow.
+    const TRect lineUpperLeft{150, 140, 250, 140};
+    const TRect lineUpperRight{350, 140, 450, 140};
+    const TRect lineLowerLeft{150, 260, 250, 260};
+    const TRect lineLowerRight{350, 260, 450, 260};
     const struct
     {
         const char *name;
         eProbandPos pos;
         std::vector<TRect> texts;
         TPoint tip; // {0, 0}: out along its own line, wherever it is clear
+        std::vector<TRect> lines = {};
     } cases[] = {
         {"lowerLeft_neighbour_left", pLLeft, {lowerLeft}, {342, 242}},
         {"lowerRight_neighbour_right", pLRight, {lowerRight}, {258, 242}},
@@ -183,12 +189,32 @@ TEST_F(Probands, anArrowBesideANeighboursTextsTakesAnotherCornerOfItsSymbol)
          pLLeft,
          {lowerLeft, lowerRight, upperLeft, upperRight},
          {0, 0}},
+        {"lowerRight_line_through_it", pLRight, {}, {258, 242}, {lineLowerRight}},
+        {"upperLeft_line_through_it", pULeft, {}, {342, 158}, {lineUpperLeft}},
+        {"upperRight_line_through_it", pURight, {}, {258, 158}, {lineUpperRight}},
+        {"upperLeft_lines_over_the_row", pULeft, {}, {258, 242}, {lineUpperLeft, lineUpperRight}},
+        {"upperRight_lines_over_the_row_text_lower_right",
+         pURight,
+         {lowerRight},
+         {258, 242},
+         {lineUpperLeft, lineUpperRight}},
+        {"upperLeft_every_corner_crossed",
+         pULeft,
+         {},
+         {0, 0},
+         {lineUpperLeft, lineUpperRight, lineLowerLeft, lineLowerRight}},
+    };
+    const auto meet = [](const TRect &a, const TRect &b) {
+        return a.Left <= b.Right && b.Left <= a.Right && a.Top <= b.Bottom && b.Top <= a.Bottom;
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         TRecordingCanvas canvas;
         fRecord.setPos(c.pos);
-        fRecord.Draw(canvas, c.texts);
+        fRecord.Draw(canvas, c.texts, [&c, &meet](const TRect &box) {
+            return std::any_of(
+                c.lines.begin(), c.lines.end(), [&](const TRect &line) { return meet(box, line); });
+        });
 
         const auto polygons = canvas.recordsOf(TCanvasOp::Polygon);
         ASSERT_EQ(polygons.size(), 1u);
@@ -203,17 +229,19 @@ TEST_F(Probands, anArrowBesideANeighboursTextsTakesAnotherCornerOfItsSymbol)
         ASSERT_EQ(letters.size(), 1u);
         for (const TRect &text : c.texts)
             for (const TRect &drawn : {box, letters.front().rect})
-                EXPECT_FALSE(drawn.Left <= text.Right && text.Left <= drawn.Right
-                             && drawn.Top <= text.Bottom && text.Top <= drawn.Bottom)
-                    << "the arrow or its letter is under a text";
+                EXPECT_FALSE(meet(drawn, text)) << "the arrow or its letter is under a text";
+        for (const TRect &line : c.lines)
+            for (const TRect &drawn : {box, letters.front().rect})
+                EXPECT_FALSE(meet(drawn, line)) << "a line runs through the arrow or its letter";
         if (c.tip != TPoint{0, 0}) {
             EXPECT_EQ(arrow[0], c.tip);
             // The letter stands at the end of the arrow's shaft, on the side it is drawn.
             EXPECT_EQ(letters.front().points.front().X > 300, c.tip.X > 300);
         } else {
-            EXPECT_NEAR(std::abs(arrow[0].X - 300), arrow[0].Y - 200, 1)
-                << "on its own line through the symbol's centre";
-            EXPECT_LT(arrow[0].X, 258) << "slid out from the lower left";
+            // On its own line through the symbol's centre, slid out from its corner.
+            EXPECT_NEAR(std::abs(arrow[0].X - 300), std::abs(arrow[0].Y - 200), 1);
+            EXPECT_LT(arrow[0].X, 258);
+            EXPECT_EQ(arrow[0].Y > 200, c.pos == pLLeft);
         }
     }
 }

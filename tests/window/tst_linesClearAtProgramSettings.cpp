@@ -222,47 +222,52 @@ TEST_P(LineTableAtProgramSettings, noLineThroughASymbolOrATextWhenOpenedReadBack
 
 // The same families with every fifth person given two test results, each written with its
 // date and its description, so that the person's texts hang twice as deep, and the first of
-// them the proband, the arrow from the lower right. The families
-// whose people were placed by hand keep their stored places when opened: their lines go round
-// the deeper texts, and where the rows were placed closer than the texts reach (down past the
-// top of the children below), the texts that would hang across the lines stand beside the
-// others, each result whole, and the arrow keeps clear of them there and of the lines.
+// them the proband, the arrow from the lower right, then from either upper corner (where
+// partner lines routed over the row may run). The families whose people were placed by hand
+// keep their stored places when opened: their lines go round the deeper texts, and where the
+// rows were placed closer than the texts reach (down past the top of the children below), the
+// texts that would hang across the lines stand beside the others, each result whole, and the
+// arrow keeps clear of them there and of the lines, inside the extent.
 TEST_P(LineTableAtProgramSettings, noLineThroughTheTestResultsOfEveryFifthPerson)
 {
-    {
-        TPedigree built;
-        GetParam().build(built);
-        for (int i = 0; i < built.numSymbols(); i += 5)
-            for (const char *test : {"BRCA1 screen", "Mammogram"})
-                built.getSymbol(i)->addTestResult(true,
-                                                  45000,
-                                                  0,
-                                                  1,
-                                                  1,
-                                                  QString::fromLatin1(test),
-                                                  QStringLiteral("c.68_69delAG"),
-                                                  false,
-                                                  false);
-        TSymbol &first = *built.getSymbol(0);
-        first.setProbandStatus(proband);
-        first.setProbandPos(pLRight);
-        built.addProband(&first);
-        ASSERT_NO_FATAL_FAILURE(store(built, QStringLiteral("RESULTS")));
-        built.FreeObjects();
+    for (const eProbandPos corner : {pLRight, pULeft, pURight}) {
+        SCOPED_TRACE(enumNames<eProbandPos>[std::size_t(corner)]);
+        const QString number = QStringLiteral("RESULTS%1").arg(int(corner));
+        {
+            TPedigree built;
+            GetParam().build(built);
+            for (int i = 0; i < built.numSymbols(); i += 5)
+                for (const char *test : {"BRCA1 screen", "Mammogram"})
+                    built.getSymbol(i)->addTestResult(true,
+                                                      45000,
+                                                      0,
+                                                      1,
+                                                      1,
+                                                      QString::fromLatin1(test),
+                                                      QStringLiteral("c.68_69delAG"),
+                                                      false,
+                                                      false);
+            TSymbol &first = *built.getSymbol(0);
+            first.setProbandStatus(proband);
+            first.setProbandPos(corner);
+            built.addProband(&first);
+            ASSERT_NO_FATAL_FAILURE(store(built, number));
+            built.FreeObjects();
+        }
+        ASSERT_NO_FATAL_FAILURE(open(number));
+        int withResults = 0;
+        for (int i = 0; i < pedigree().numSymbols(); ++i)
+            withResults += pedigree().getSymbol(i)->testResults().size() == 2 ? 1 : 0;
+        ASSERT_EQ(withResults, (pedigree().numSymbols() + 4) / 5) << "the results are read back";
+        EXPECT_EQ(faults(), "") << "as laid out when first opened";
+        ASSERT_NO_FATAL_FAILURE(open(number));
+        EXPECT_EQ(faults(), "") << "as read back";
+        fWindow->SetPositionsActionExecute();
+        EXPECT_EQ(faults(), "") << "after F4";
+        ASSERT_NO_FATAL_FAILURE(open(number));
+        EXPECT_EQ(faults(), "") << "after F4, read back";
+        EXPECT_TRUE(scriptedPresenter().messages.empty());
     }
-    ASSERT_NO_FATAL_FAILURE(open(QStringLiteral("RESULTS")));
-    int withResults = 0;
-    for (int i = 0; i < pedigree().numSymbols(); ++i)
-        withResults += pedigree().getSymbol(i)->testResults().size() == 2 ? 1 : 0;
-    ASSERT_EQ(withResults, (pedigree().numSymbols() + 4) / 5) << "the results are read back";
-    EXPECT_EQ(faults(), "") << "as laid out when first opened";
-    ASSERT_NO_FATAL_FAILURE(open(QStringLiteral("RESULTS")));
-    EXPECT_EQ(faults(), "") << "as read back";
-    fWindow->SetPositionsActionExecute();
-    EXPECT_EQ(faults(), "") << "after F4";
-    ASSERT_NO_FATAL_FAILURE(open(QStringLiteral("RESULTS")));
-    EXPECT_EQ(faults(), "") << "after F4, read back";
-    EXPECT_TRUE(scriptedPresenter().messages.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Families,
