@@ -5,6 +5,7 @@
 #include "model/uSymbols.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <numbers>
 
@@ -194,9 +195,10 @@ void TProband::Draw(TCanvas &canvas,
 // A neighbour's texts at that corner are not passed so: the arrow would slide on below them,
 // away from its own symbol, and point at the neighbour. It takes the other lower corner when
 // that is clear, else an upper corner (nothing is written above a symbol), its own side first.
-// A line through the arrow or its letter is passed by the same corners; an arrow at an upper
-// corner that a line runs through (a partner line routed over the row) takes the other upper
-// corner, else a lower one, its own side first, else it slides out and up along its line.
+// A line through the arrow or its letter is passed by the same corners. At an upper corner a
+// line through the letter (the sibship line over a child, a partner line routed over the row)
+// sends the arrow to the other upper corner, else a lower one, its own side first, else out
+// and up along its line.
 eProbandPos TProband::keepClearOfTexts(TProbandArrow &placed,
                                        int size,
                                        const std::vector<TRect> &texts,
@@ -207,16 +209,17 @@ eProbandPos TProband::keepClearOfTexts(TProbandArrow &placed,
     if (fPos == pLeft || fPos == pRight)
         return fPos;
     const auto isLower = [](eProbandPos pos) { return pos == pLLeft || pos == pLRight; };
-    // The arrow with its letter.
-    const auto bounds = [size, letterWidth, letterHeight](const TProbandArrow &arrow,
-                                                          eProbandPos pos) {
-        TRect r{arrow[0].X, arrow[0].Y, arrow[0].X, arrow[0].Y};
-        for (const TPoint &p : arrow) {
-            r.Left = std::min(r.Left, p.X);
-            r.Right = std::max(r.Right, p.X);
-            r.Top = std::min(r.Top, p.Y);
-            r.Bottom = std::max(r.Bottom, p.Y);
-        }
+    // The arrow with its letter, or the letter alone.
+    const auto bounds = [size, letterWidth, letterHeight](
+                            const TProbandArrow &arrow, eProbandPos pos, bool withArrow = true) {
+        TRect r{INT_MAX, INT_MAX, INT_MIN, INT_MIN};
+        if (withArrow)
+            for (const TPoint &p : arrow) {
+                r.Left = std::min(r.Left, p.X);
+                r.Right = std::max(r.Right, p.X);
+                r.Top = std::min(r.Top, p.Y);
+                r.Bottom = std::max(r.Bottom, p.Y);
+            }
         if (letterWidth > 0) {
             const TPoint at = probandLetterPosition(arrow, pos, size);
             r.Left = std::min(r.Left, at.X - letterWidth / 2);
@@ -226,18 +229,25 @@ eProbandPos TProband::keepClearOfTexts(TProbandArrow &placed,
         }
         return r;
     };
-    const auto touches = [&texts, &crossed](const TRect &arrow) {
-        return std::any_of(texts.begin(),
-                           texts.end(),
-                           [&arrow](const TRect &text) {
-                               return arrow.Left <= text.Right && text.Left <= arrow.Right
-                                      && arrow.Top <= text.Bottom && text.Top <= arrow.Bottom;
-                           })
-               || (crossed && crossed(arrow));
+    // No text under the arrow or its letter, and no line through the letter. At a lower corner
+    // no line through the arrow either; at an upper corner of a child the sibship line always
+    // reaches the arrow's end, and the arrow keeps the corner it was given over it.
+    const auto touches = [&](const TProbandArrow &arrow, eProbandPos pos, TPoint by) {
+        const TRect whole = offsetRect(bounds(arrow, pos), by.X, by.Y);
+        if (std::any_of(texts.begin(), texts.end(), [&whole](const TRect &text) {
+                return whole.Left <= text.Right && text.Left <= whole.Right
+                       && whole.Top <= text.Bottom && text.Top <= whole.Bottom;
+            }))
+            return true;
+        if (!crossed)
+            return false;
+        if (isLower(pos))
+            return crossed(whole);
+        return letterWidth > 0 && crossed(offsetRect(bounds(arrow, pos, false), by.X, by.Y));
     };
     if (isLower(fPos))
         keepClearOfOwnTexts(placed, size, fPos);
-    if (!touches(bounds(placed, fPos)))
+    if (!touches(placed, fPos, {}))
         return fPos;
     const bool left = fPos == pLLeft || fPos == pULeft;
     const bool lower = isLower(fPos);
@@ -254,7 +264,7 @@ eProbandPos TProband::keepClearOfTexts(TProbandArrow &placed,
             p = p + centre;
         if (isLower(other))
             keepClearOfOwnTexts(beside, size, other);
-        if (!touches(bounds(beside, other))) {
+        if (!touches(beside, other, {})) {
             placed = beside;
             return other;
         }
@@ -264,7 +274,7 @@ eProbandPos TProband::keepClearOfTexts(TProbandArrow &placed,
     const int dx = left ? -1 : 1;
     const int dy = lower ? 1 : -1;
     for (int by = 1; by <= 20 * size; ++by) {
-        if (touches(offsetRect(bounds(placed, fPos), dx * by, dy * by)))
+        if (touches(placed, fPos, {dx * by, dy * by}))
             continue;
         for (TPoint &p : placed) {
             p.X += dx * by;

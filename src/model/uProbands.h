@@ -83,7 +83,8 @@ private:
     /**
      * Moves an arrow at a lower corner out along its line until it clears the symbol's texts.
      * When an arrow at a corner or its letter (of that size; none when 0 wide) still touches one
-     * of the texts given (a neighbour's) or a line `crossed` finds through it, it stands at the
+     * of the texts given (a neighbour's), or a line `crossed` finds runs through the arrow at a
+     * lower corner or through the letter at any corner, it stands at the
      * first corner clear of them of: from a lower corner the other lower corner, the upper
      * corner of its side, the other upper corner; from an upper corner the other upper corner,
      * the lower corner of its side, the other lower corner. Else it moves further out along its

@@ -166,9 +166,11 @@ TEST_F(Probands, anArrowBesideANeighboursTextsTakesAnotherCornerOfItsSymbol)
     const TRect lowerRight{355, 225, 450, 300};
     const TRect upperLeft{150, 100, 245, 175};
     const TRect upperRight{355, 100, 450, 175};
-    // Partner lines running level past each corner's arrow.
-    const TRect lineUpperLeft{150, 140, 250, 140};
-    const TRect lineUpperRight{350, 140, 450, 140};
+    // Partner lines running level past each corner's arrow, above through its letter too; a
+    // descent line through the upper left arrow's end only.
+    const TRect lineUpperLeft{150, 155, 250, 155};
+    const TRect lineUpperRight{350, 155, 450, 155};
+    const TRect lineThroughTheArrowOnly{245, 100, 245, 160};
     const TRect lineLowerLeft{150, 260, 250, 260};
     const TRect lineLowerRight{350, 260, 450, 260};
     const struct
@@ -191,6 +193,7 @@ TEST_F(Probands, anArrowBesideANeighboursTextsTakesAnotherCornerOfItsSymbol)
          {0, 0}},
         {"lowerRight_line_through_it", pLRight, {}, {258, 242}, {lineLowerRight}},
         {"upperLeft_line_through_it", pULeft, {}, {342, 158}, {lineUpperLeft}},
+        {"upperLeft_line_through_its_end_only", pULeft, {}, {258, 158}, {lineThroughTheArrowOnly}},
         {"upperRight_line_through_it", pURight, {}, {258, 158}, {lineUpperRight}},
         {"upperLeft_lines_over_the_row", pULeft, {}, {258, 242}, {lineUpperLeft, lineUpperRight}},
         {"upperRight_lines_over_the_row_text_lower_right",
@@ -230,9 +233,13 @@ TEST_F(Probands, anArrowBesideANeighboursTextsTakesAnotherCornerOfItsSymbol)
         for (const TRect &text : c.texts)
             for (const TRect &drawn : {box, letters.front().rect})
                 EXPECT_FALSE(meet(drawn, text)) << "the arrow or its letter is under a text";
-        for (const TRect &line : c.lines)
-            for (const TRect &drawn : {box, letters.front().rect})
-                EXPECT_FALSE(meet(drawn, line)) << "a line runs through the arrow or its letter";
+        // At an upper corner the arrow may end over a line, never its letter.
+        for (const TRect &line : c.lines) {
+            if (arrow[0].Y > 200) {
+                EXPECT_FALSE(meet(box, line)) << "a line runs through the arrow";
+            }
+            EXPECT_FALSE(meet(letters.front().rect, line)) << "a line runs through the letter";
+        }
         if (c.tip != TPoint{0, 0}) {
             EXPECT_EQ(arrow[0], c.tip);
             // The letter stands at the end of the arrow's shaft, on the side it is drawn.
