@@ -68,6 +68,13 @@ protected:
         fSettings.setJPEGDir(QString());
         fSettings.setBitmapDir(QString());
     }
+    /**
+     * The family saved under the name in the format (SVG or an image) and read back as an image:
+     * the SVG as Qt's renderer draws it. A null image when it is not written.
+     */
+    QImage savedAs(const char *name, eSaveOptionsFileType type);
+    /** Where the window's drawing of the family puts paint on a page with room all round. */
+    QRect paintedWithRoomAround();
     std::vector<eUserActionKinds> logged() const
     {
         std::vector<eUserActionKinds> kinds;
@@ -613,6 +620,29 @@ QImage renderedSvg(const QByteArray &document)
     return image;
 }
 
+QImage DrawingExport::savedAs(const char *name, eSaveOptionsFileType type)
+{
+    const QString file = path(QLatin1String(name));
+    scriptedPresenter().answerFile(file);
+    EXPECT_TRUE(fForm->saveDrawingAs(type, nullptr)) << name;
+    if (type != soEMF)
+        return QImage(file);
+    QFile svg(file);
+    return svg.open(QIODevice::ReadOnly) ? renderedSvg(svg.readAll()) : QImage();
+}
+
+QRect DrawingExport::paintedWithRoomAround()
+{
+    QImage page(6000, 3000, QImage::Format_RGB32);
+    page.fill(Qt::white);
+    {
+        const TDrawingOriginScope roomAround(-2000, -1000);
+        TPainterCanvas canvas(&page);
+        object().drawPedigree(pedigree(), canvas, clWhite, oBitmap, sendToNone);
+    }
+    return paintOf(page);
+}
+
 // The SVG file is drawn straight from the family and the clipboard's SVG from the recorded
 // picture: both render to the same pixels, texts, symbols and lines alike.
 TEST_F(DrawingExport, TheSvgFileRendersAsTheRecordedPictureDoes)
@@ -889,29 +919,13 @@ TEST_F(DrawingExport, ALongNameIsWholeInTheImageFilesAtEveryScale)
         SCOPED_TRACE(percent);
         fSettings.setScalingUnchecked(float(percent) / 100.0f);
         // The same drawing with room all round.
-        QImage page(6000, 3000, QImage::Format_RGB32);
-        page.fill(Qt::white);
-        {
-            const TDrawingOriginScope roomAround(-2000, -1000);
-            TPainterCanvas canvas(&page);
-            object().drawPedigree(pedigree(), canvas, clWhite, oBitmap, sendToNone);
-        }
-        const QRect whole = paintOf(page);
+        const QRect whole = paintedWithRoomAround();
         ASSERT_GT(whole.left(), 0);
-        ASSERT_LT(whole.right(), page.width() - 1);
-        ASSERT_LT(whole.bottom(), page.height() - 1);
+        ASSERT_LT(whole.right(), 6000 - 1);
+        ASSERT_LT(whole.bottom(), 3000 - 1);
         for (const Case &c : formats) {
             SCOPED_TRACE(c.name);
-            scriptedPresenter().answerFile(path(QLatin1String(c.name)));
-            ASSERT_TRUE(fForm->saveDrawingAs(c.type, nullptr));
-            QImage image;
-            if (c.type == soEMF) {
-                QFile svg(path(QLatin1String(c.name)));
-                ASSERT_TRUE(svg.open(QIODevice::ReadOnly));
-                image = renderedSvg(svg.readAll());
-            } else {
-                image = QImage(path(QLatin1String(c.name)));
-            }
+            const QImage image = savedAs(c.name, c.type);
             ASSERT_FALSE(image.isNull());
             const QRect paint = paintOf(image);
             EXPECT_NEAR(paint.width(), whole.width(), 2);
@@ -954,27 +968,11 @@ TEST_F(DrawingExport, TheProbandArrowsAreWholeInTheImageFiles)
     for (const int percent : {100, 250}) {
         SCOPED_TRACE(percent);
         fSettings.setScalingUnchecked(float(percent) / 100.0f);
-        QImage page(6000, 3000, QImage::Format_RGB32);
-        page.fill(Qt::white);
-        {
-            const TDrawingOriginScope roomAround(-2000, -1000);
-            TPainterCanvas canvas(&page);
-            object().drawPedigree(pedigree(), canvas, clWhite, oBitmap, sendToNone);
-        }
-        const QRect whole = paintOf(page);
+        const QRect whole = paintedWithRoomAround();
         for (const auto &[name, type] :
              {std::pair{"arrows.svg", soEMF}, std::pair{"arrows.png", soPNG}}) {
             SCOPED_TRACE(name);
-            scriptedPresenter().answerFile(path(QLatin1String(name)));
-            ASSERT_TRUE(fForm->saveDrawingAs(type, nullptr));
-            QImage image;
-            if (type == soEMF) {
-                QFile svg(path(QLatin1String(name)));
-                ASSERT_TRUE(svg.open(QIODevice::ReadOnly));
-                image = renderedSvg(svg.readAll());
-            } else {
-                image = QImage(path(QLatin1String(name)));
-            }
+            const QImage image = savedAs(name, type);
             ASSERT_FALSE(image.isNull());
             const QRect paint = paintOf(image);
             EXPECT_NEAR(paint.width(), whole.width(), 2);
