@@ -75,6 +75,18 @@ protected:
     QImage savedAs(const char *name, eSaveOptionsFileType type);
     /** Where the window's drawing of the family puts paint on a page with room all round. */
     QRect paintedWithRoomAround();
+    /** The family made again: parents, their daughter and son on the right, at 96 ppi. */
+    void parentsWithADaughterAndASon()
+    {
+        object().FreeObjects();
+        addPlacedPeople(pedigree(),
+                        {{female, -1, -1, 10, 10},
+                         {male, -1, -1, 30, 10},
+                         {female, 0, 1, 20, 30},
+                         {male, 0, 1, 40, 30}});
+        layOutAsPlaced();
+        fSettings.setResolution(96, 96);
+    }
     std::vector<eUserActionKinds> logged() const
     {
         std::vector<eUserActionKinds> kinds;
@@ -897,14 +909,7 @@ TEST_F(DrawingExport, ANoteAndAReasonAreWholeInTheImageFilesAtEveryResolution)
 // it the image leaves the margin of one separation, no less and no more.
 TEST_F(DrawingExport, ALongNameIsWholeInTheImageFilesAtEveryScale)
 {
-    object().FreeObjects();
-    addPlacedPeople(pedigree(),
-                    {{female, -1, -1, 10, 10},
-                     {male, -1, -1, 30, 10},
-                     {female, 0, 1, 20, 30},
-                     {male, 0, 1, 40, 30}});
-    layOutAsPlaced();
-    fSettings.setResolution(96, 96);
+    parentsWithADaughterAndASon();
     fSettings.setShowFirstName(true);
     fSettings.setShowLastName(true);
     person(3).setFirstName(QStringLiteral("Bartholomew Maximilian Alexander"));
@@ -947,14 +952,7 @@ TEST_F(DrawingExport, ALongNameIsWholeInTheImageFilesAtEveryScale)
 // along their lines past long names, far beyond the margin round the family's texts.
 TEST_F(DrawingExport, TheProbandArrowsAreWholeInTheImageFiles)
 {
-    object().FreeObjects();
-    addPlacedPeople(pedigree(),
-                    {{female, -1, -1, 10, 10},
-                     {male, -1, -1, 30, 10},
-                     {female, 0, 1, 20, 30},
-                     {male, 0, 1, 40, 30}});
-    layOutAsPlaced();
-    fSettings.setResolution(96, 96);
+    parentsWithADaughterAndASon();
     fSettings.setShowFirstName(true);
     for (const int below : {2, 3})
         person(below).setFirstName(QStringLiteral("Bartholomew Maximilian Alexander"));
