@@ -65,14 +65,13 @@ public:
 
     /**
      * The arrow at the individual, filled black, and the "P" of a proband beside it, in the
-     * canvas's font, centred on its place and below it; a consultand with the ConsultandC
-     * setting gets a "C" inside the symbol instead. An arrow at a lower corner keeps clear of
-     * the texts below the symbol (as its last addStrings measured them), of the texts given
-     * (those of the other symbols) and of the lines that `crossed` finds running through a box
-     * (see keepClearOfTexts). Draws
-     * nothing for a record without status or individual, or whose individual is hidden. The
-     * brush colour, pen width, background mode and text alignment come back as they were; the
-     * "C" leaves the font bold at its own height and colour.
+     * canvas's font, centred on its place and below it; a consultand with the ConsultandC setting
+     * gets a "C" inside the symbol instead. An arrow at a corner keeps clear of the texts below the
+     * symbol (as its last addStrings measured them), of the texts given (those of the other
+     * symbols) and of the lines that `crossed` finds running through a box (see keepClearOfTexts).
+     * Draws nothing for a record without status or individual, or whose individual is hidden. The
+     * brush colour, pen width, background mode and text alignment come back as they were; the "C"
+     * leaves the font bold at its own height and colour.
      */
     void Draw(TCanvas &canvas,
               const std::vector<TRect> &texts = {},
@@ -81,14 +80,14 @@ public:
 private:
     void drawConsultandLetter(TCanvas &canvas);
     /**
-     * Moves an arrow at a lower corner out along its line until it clears the symbol's texts.
-     * When an arrow at a corner or its letter (of that size; none when 0 wide) still touches one
-     * of the texts given (a neighbour's), or a line `crossed` finds runs through the arrow at a
-     * lower corner or through the letter at any corner, it stands at the
-     * first corner clear of them of: from a lower corner the other lower corner, the upper
-     * corner of its side, the other upper corner; from an upper corner the other upper corner,
-     * the lower corner of its side, the other lower corner. Else it moves further out along its
-     * line while it touches one. An arrow at a side stays. The corner it stands at.
+     * Moves an arrow at a lower corner out along its line until it clears the symbol's texts. When
+     * an arrow at a corner or its letter (of that size; none when 0 wide) still touches one of the
+     * texts given (a neighbour's), or a line `crossed` finds runs through the arrow at a lower
+     * corner or through the letter at any corner, it stands at the first corner clear of them of:
+     * from a lower corner the other lower corner, the upper corner of its side, the other upper
+     * corner; from an upper corner the other upper corner, the lower corner of its side, the other
+     * lower corner. Else it moves further out along its line while it touches one. An arrow at a
+     * side stays. The corner it stands at.
      */
     eProbandPos keepClearOfTexts(TProbandArrow &placed,
                                  int size,
