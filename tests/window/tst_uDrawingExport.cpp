@@ -116,26 +116,27 @@ bool readsBack(const QString &file, const char *format)
            && image.pixelColor(0, 0).lightness() > 245;
 }
 
+/** The smallest rectangle holding every pixel of the image darker than the lightness. */
+QRect darkerThan(const QImage &image, int lightness)
+{
+    QRect found;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixelColor(x, y).lightness() < lightness)
+                found |= QRect(x, y, 1, 1);
+    return found;
+}
+
 /** The smallest rectangle holding every dark pixel of the image. */
 QRect inkOf(const QImage &image)
 {
-    QRect ink;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            if (image.pixelColor(x, y).lightness() < 100)
-                ink |= QRect(x, y, 1, 1);
-    return ink;
+    return darkerThan(image, 100);
 }
 
 /** The smallest rectangle holding every pixel painted in any colour, however light. */
 QRect paintOf(const QImage &image)
 {
-    QRect paint;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            if (image.pixelColor(x, y).lightness() < 240)
-                paint |= QRect(x, y, 1, 1);
-    return paint;
+    return darkerThan(image, 240);
 }
 
 } // namespace
