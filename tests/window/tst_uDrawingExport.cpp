@@ -127,6 +127,20 @@ QRect darkerThan(const QImage &image, int lightness)
     return found;
 }
 
+/**
+ * The paint of a saved image is as large as the drawing's paint on a page with room all round,
+ * `whole`, and stands clear of the image's edges.
+ */
+void expectWholeInside(const QImage &image, const QRect &paint, const QRect &whole)
+{
+    EXPECT_NEAR(paint.width(), whole.width(), 2);
+    EXPECT_NEAR(paint.height(), whole.height(), 2);
+    EXPECT_GT(paint.left(), 2);
+    EXPECT_GT(paint.top(), 2);
+    EXPECT_LT(paint.right(), image.width() - 3) << image.width();
+    EXPECT_LT(paint.bottom(), image.height() - 3) << image.height();
+}
+
 /** The smallest rectangle holding every dark pixel of the image. */
 QRect inkOf(const QImage &image)
 {
@@ -934,12 +948,7 @@ TEST_F(DrawingExport, ALongNameIsWholeInTheImageFilesAtEveryScale)
             const QImage image = savedAs(c.name, c.type);
             ASSERT_FALSE(image.isNull());
             const QRect paint = paintOf(image);
-            EXPECT_NEAR(paint.width(), whole.width(), 2);
-            EXPECT_NEAR(paint.height(), whole.height(), 2);
-            EXPECT_GT(paint.left(), 2);
-            EXPECT_GT(paint.top(), 2);
-            EXPECT_LT(paint.right(), image.width() - 3) << image.width();
-            EXPECT_LT(paint.bottom(), image.height() - 3) << image.height();
+            expectWholeInside(image, paint, whole);
             // Right of the name and below it, the margin of one separation.
             EXPECT_NEAR(image.width() - 1 - paint.right(), fSettings.SeparationUnits(), 3);
             EXPECT_NEAR(image.height() - 1 - paint.bottom(), fSettings.SeparationUnits(), 3);
@@ -974,12 +983,7 @@ TEST_F(DrawingExport, TheProbandArrowsAreWholeInTheImageFiles)
             const QImage image = savedAs(name, type);
             ASSERT_FALSE(image.isNull());
             const QRect paint = paintOf(image);
-            EXPECT_NEAR(paint.width(), whole.width(), 2);
-            EXPECT_NEAR(paint.height(), whole.height(), 2);
-            EXPECT_GT(paint.left(), 2);
-            EXPECT_GT(paint.top(), 2);
-            EXPECT_LT(paint.right(), image.width() - 3) << image.width();
-            EXPECT_LT(paint.bottom(), image.height() - 3) << image.height();
+            expectWholeInside(image, paint, whole);
         }
     }
 }
