@@ -352,7 +352,8 @@ QByteArray longNote(qsizetype bytes)
 // drawn); 1, the family shown first, as the window shows it before an export, on a screen as wide
 // as the drawing with some room and no higher than the picture. Goal: time and peak memory as for
 // the part of the note the cut picture shows, not growing with the rest of it (a 500 KB note
-// under 1 s, and the peak little above the picture's 200 MB); run one case alone under
+// under 1 s, and the peak little above the picture's own 200 MB, or 380 MB where the note was
+// shown in the screen's wider room); run one case alone under
 // /usr/bin/time for the memory (its maximum resident size):
 //   taskset -c 2 /usr/bin/time -v lineacor-model-bench \
 //       --benchmark_filter='BM_pictureOfLongNote/500/0$'
