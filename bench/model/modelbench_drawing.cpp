@@ -355,8 +355,7 @@ QByteArray longNote(qsizetype bytes)
 // under 1 s, and the peak little above the picture's own 200 MB, or 380 MB where the note was
 // shown in the screen's wider room); run one case alone under
 // /usr/bin/time for the memory (its maximum resident size):
-//   taskset -c 2 /usr/bin/time -v lineacor-model-bench \
-//       --benchmark_filter='BM_pictureOfLongNote/500/0$'
+//   taskset -c 2 /usr/bin/time -v lineacor-model-bench --benchmark_filter=Note/500/0$
 static void BM_pictureOfLongNote(benchmark::State &state)
 {
     constexpr int kScreenRoom = 1024;
