@@ -1,10 +1,12 @@
 // Benchmarks of drawing a family and of reading annotation RTF. Run by hand:
 //   lineacor-model-bench --benchmark_filter='BM_draw|BM_redraw|BM_readRtf|BM_readHostileRtf'
+//   lineacor-model-bench --benchmark_filter=BM_pictureOfLongNote
 // Goals on one core: a generated family of 1,000 (several partners, twins, 5 annotations)
 // drawn once onto a 96-dpi image at scale 1 under 60 ms; the annotated fixture drawn again
 // under 15 ms; 1 MiB of RTF read under 50 ms, 4 MiB in about four times that; each hostile
 // document (16 MiB of paragraph marks or of one font entry, a 1.8 MB font table) well under 1 s;
-// a new annotation of 1.5 MB drawn under 1 s, and drawn again in a few milliseconds.
+// a new annotation of 1.5 MB drawn under 1 s, and drawn again in a few milliseconds; the picture
+// of a family with a 500 KB note, cut at 16,384 pixels, under 1 s.
 #include "TDrawingFixtures.h"
 #include "foundation/uAttributes.h"
 #include "foundation/uBandedPng.h"
@@ -317,3 +319,89 @@ static void BM_pngLargeAnnotation(benchmark::State &state)
     state.SetBytesProcessed(std::int64_t(state.iterations()) * rtf.size());
 }
 BENCHMARK(BM_pngLargeAnnotation)->Args({2, 1500})->Unit(benchmark::kMillisecond);
+
+namespace {
+
+// A picture is cut at this many pixels a side, as the family's picture without the window is.
+constexpr int kPictureCut = 16384;
+
+/**
+ * About `bytes` of RTF in the forms a long note takes: headings, upright and slanted paragraphs
+ * in Latin, and slanted Arabic and Greek in a face whose slanted style lacks the Arabic letters.
+ */
+QByteArray longNote(qsizetype bytes)
+{
+    QByteArray rtf = "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\fnil Tahoma;}"
+                     "{\\f1\\fnil Liberation Sans;}}\\viewkind4\\uc1";
+    for (int n = 0; rtf.size() < bytes; ++n) {
+        rtf += "\\pard\\b\\f0\\fs24 Visit " + QByteArray::number(n) + "\\b0\\fs20\\par\r\n";
+        rtf += "Seen in clinic with both parents; letter sent to the GP and the family told. "
+               "\\i Caf\\'e9 cr\\'e8me \\u8364? twelve, then the next appointment.\\i0\\par\r\n";
+        rtf += "\\f1\\i \\u1605?\\u1585?\\u1610?\\u1590? \\u1575?\\u1604?\\u1593?\\u1610?"
+               "\\u1575?\\u1583?\\u1577? \\u966?\\u945?\\u963?\\u951? "
+               "and a summary\\i0\\f0\\par\r\n";
+    }
+    return rtf + "}";
+}
+
+} // namespace
+
+// A long note in the family's picture made without the window, the note placed right of the
+// family and the picture as large as the drawing, cut at 16,384 pixels a side, drawn as a bitmap.
+// First argument: kilobytes of note. Second: 0, the note never shown (the family measured, then
+// drawn); 1, the family shown first, as the window shows it before an export, on a screen as wide
+// as the drawing with some room and no higher than the picture. Goal: time and peak memory as for
+// the part of the note the cut picture shows, not growing with the rest of it (a 500 KB note
+// under 1 s, and the peak little above the picture's own 200 MB, or 380 MB where the note was
+// shown in the screen's wider room); run one case alone under
+// /usr/bin/time for the memory (its maximum resident size):
+//   taskset -c 2 /usr/bin/time -v lineacor-model-bench --benchmark_filter=Note/500/0$
+static void BM_pictureOfLongNote(benchmark::State &state)
+{
+    constexpr int kScreenRoom = 1024;
+    TDrawingSettings settings;
+    const QByteArray rtf = longNote(qsizetype(state.range(0)) * 1000);
+    const bool shown = state.range(1) != 0;
+    QSize size;
+    for (auto _ : state) {
+        // Each round draws the family as a fresh run does, the disease key not yet placed.
+        resetDrawingFixtureState();
+        TPedigree pedigree;
+        buildShowcaseFamily(pedigree);
+        addFreeAnnotation(pedigree, rtf, 0, 0, nullptr);
+        const auto measured = [&pedigree] {
+            TExtent e;
+            QImage scratch = image96(16, 16);
+            TPainterCanvas canvas(&scratch);
+            pedigree.getDimensions(canvas, e.oX, e.oY, e.width, e.height);
+            return e;
+        };
+        {
+            QImage scratch = image96(16, 16);
+            TPainterCanvas canvas(&scratch);
+            pedigree.checkAnnotationPositions(canvas);
+        }
+        if (shown) {
+            const TExtent first = measured();
+            QImage screen = image96(first.width + kScreenRoom,
+                                    std::min(first.height + kScreenRoom, kPictureCut));
+            TPainterCanvas canvas(&screen);
+            bool overlaps = false;
+            pedigree.draw(canvas, false, oScreen, first.oX, overlaps);
+        }
+        const TExtent e = measured();
+        QImage picture = image96(std::clamp(e.width, 1, kPictureCut),
+                                 std::clamp(e.height, 1, kPictureCut));
+        TPainterCanvas canvas(&picture);
+        bool overlaps = false;
+        pedigree.draw(canvas, false, oBitmap, e.oX, overlaps);
+        size = picture.size();
+        benchmark::DoNotOptimize(picture.constBits());
+    }
+    state.counters["width"] = size.width();
+    state.counters["height"] = size.height();
+    state.SetBytesProcessed(std::int64_t(state.iterations()) * rtf.size());
+}
+BENCHMARK(BM_pictureOfLongNote)
+    ->ArgsProduct({{500, 1500}, {0, 1}})
+    ->Unit(benchmark::kMillisecond);

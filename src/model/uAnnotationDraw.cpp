@@ -284,9 +284,10 @@ void TAnnotation::Draw(TCanvas &canvas, eOutput outputType, bool prelim)
         layout.standIn = standInDevice(ppiX, ppiY);
         documentLayout->setPaintDevice(device != nullptr ? device : &layout.standIn);
         // On paper and in pictures every line is drawn, so the text the layout shapes is kept for
-        // the drawing; on screen only the lines in view are drawn, and the rest would be kept for
-        // nothing.
-        layout.fit = fitDocument(layout.document, areaTwips, ppiX, ppiY, outputType != oScreen);
+        // the drawing; on screen only the lines in view are drawn, and a measure draws none: the
+        // rest would be kept for nothing. Either way the lines drawn keep their shaped text.
+        layout.fit = fitDocument(
+            layout.document, areaTwips, ppiX, ppiY, painter != nullptr && outputType != oScreen);
         keepShapedText(layout.document, true);
         layout.fitted = true;
         layout.scale = scale;

@@ -214,11 +214,13 @@ bool render(TPedigree &pedigree, const QString &file, TFormat format, eOutput ki
 
     // The window has shown the family before it is exported: the boxes' and annotations' sizes
     // are known from a drawing only (the annotations' from one on the screen), and the extent
-    // includes them.
+    // includes them. The screen is as wide as the drawing and some room, which is the room the
+    // annotations are laid out in; no higher than a picture is, as the rows below the picture's
+    // cut (a long annotation's, say) are never shown.
     {
         const TExtent first = measure(pedigree);
         QImage screen = blankImage(std::max(first.width, 0) + kLayoutRoom,
-                                   std::max(first.height, 0) + kLayoutRoom);
+                                   std::min(std::max(first.height, 0) + kLayoutRoom, kMaxSide));
         TPainterCanvas canvas(&screen);
         bool overlaps = false;
         pedigree.draw(canvas, false, oScreen, first.oX, overlaps);
