@@ -1,3 +1,4 @@
+#include "TMatchTexts.h"
 #include "TSQLiteSource.h"
 #include "database/uDataLookUp.h"
 #include "database/uImportMatch.h"
@@ -569,4 +570,17 @@ TEST_F(MatchForms, theLookUpFindsTextsInAnyCaseWithinItsTableName)
     diagnoses.read();
     ASSERT_EQ(diagnoses.rows().size(), 1u);
     EXPECT_EQ(diagnoses.find(QStringLiteral("PICT"))->TableValue, QStringLiteral("Zeta syndrome"));
+}
+
+// Names, codes and code systems longer than their columns are stored cut, alike on every engine,
+// with one message; the next reading of the file finds every mapping.
+TEST_F(MatchForms, matchTextsOverTheirColumnsAreCutAndFoundAgain)
+{
+    matchtexts::expectMatchTextsCutAndFoundAgain(*fModule, *fSource);
+}
+
+// A match whose mapping cannot be stored keeps neither its new row nor the mapping.
+TEST_F(MatchForms, aMatchThatFailsMidwayLeavesEveryTable)
+{
+    matchtexts::expectFailedMatchesLeaveEveryTable(*fModule);
 }
