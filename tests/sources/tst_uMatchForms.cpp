@@ -535,9 +535,13 @@ TEST_F(MatchForms, theLookUpFindsTextsInAnyCaseWithinItsTableName)
                         "('ÉCOSSAIS', 6, 'Other', 'Ethnicities'), "
                         "('Straße', 7, 'Street', 'Ethnicities'), "
                         "('Pict', 701, 'Zeta syndrome', 'Manifestations')"));
+    // A text stored whole by an older program, longer than the column keeps.
+    const QString wholeText = QStringLiteral("Whole ") + QString(294, QLatin1Char('w'));
+    exec(QStringLiteral("INSERT INTO DataLookUp VALUES ('%1', 8, 'Whole', 'Ethnicities')")
+             .arg(wholeText));
     TDataLookUp ethnicities(fModule->PedigreeDBConnection, importmatch::kEthnicities);
     ethnicities.read();
-    EXPECT_EQ(ethnicities.rows().size(), 3u);
+    EXPECT_EQ(ethnicities.rows().size(), 4u);
     struct Case
     {
         QString text;
@@ -552,6 +556,9 @@ TEST_F(MatchForms, theLookUpFindsTextsInAnyCaseWithinItsTableName)
         {QStringLiteral("Pict"), -1}, // another table name
         {QStringLiteral("Écossais "), -1},
         {QString(), -1},
+        {wholeText, 8},
+        {wholeText.toUpper(), 8},
+        {wholeText.left(255), 8}, // as a mapping made now stores it
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text.toStdString());
