@@ -43,7 +43,7 @@ struct TMatched
 {
     int id = -1;
     QString name;
-    /** The texts cut as they were stored: one head above and one cut (cutFinding) a line. */
+    /** The texts cut as they were stored: each line one of the heads above and one cut. */
     QStringList textsCut;
 };
 
