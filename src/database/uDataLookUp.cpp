@@ -1,6 +1,8 @@
 #include "database/uDataLookUp.h"
 
+#include "database/uDatabaseSchema.h"
 #include "database/uPedigreeDataModule.h"
+#include "foundation/uGeneralRoutines.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -9,6 +11,8 @@
 #include <utility>
 
 namespace {
+
+const QString kTable = QStringLiteral("DataLookUp");
 
 /**
  * The key a text is found by. Compared here rather than by the engine: SQLite's `lower` and
@@ -29,6 +33,7 @@ QString foldedKey(const QString &text)
 TDataLookUp::TDataLookUp(TDataConnection &connection, QString tableName)
     : fConnection(connection)
     , fTableName(std::move(tableName))
+    , fInputWidth(keptTextWidth(connection.database(), kTable, QStringLiteral("InputValue")))
 {}
 
 void TDataLookUp::read()
@@ -53,25 +58,40 @@ void TDataLookUp::read()
 
 const TDataLookUp::TRow *TDataLookUp::find(const QString &inputValue) const
 {
-    const auto found = fByInput.constFind(foldedKey(inputValue));
+    const auto found = fByInput.constFind(lookUpKey(inputValue));
     return found == fByInput.cend() ? nullptr : &fRows[std::size_t(*found)];
 }
 
-void TDataLookUp::append(const QString &inputValue, int valueID, const QString &tableValue)
+QStringList TDataLookUp::append(const QString &inputValue, int valueID, const QString &tableValue)
 {
+    QString input = inputValue;
+    QString value = tableValue;
+    QStringList cut;
+    cutToColumn(input, fInputWidth, "imported name", cut);
+    cutToColumn(value,
+                keptTextWidth(fConnection.database(), kTable, QStringLiteral("TableValue")),
+                "matched name",
+                cut);
     const TStatementResult result = fConnection.run(
         QStringLiteral("INSERT INTO DataLookUp (InputValue, ValueID, TableValue, TableName) "
                        "VALUES (?, ?, ?, ?)"),
-        {inputValue, valueID, tableValue, fTableName});
+        {input, valueID, value, fTableName});
     if (!result)
         fail(result);
-    keep({inputValue, valueID, tableValue});
+    keep({input, valueID, value});
+    return cut;
+}
+
+QString TDataLookUp::lookUpKey(const QString &inputValue) const
+{
+    // A text stored whole before its column was kept to its width is found by the same key.
+    return foldedKey(fInputWidth > 0 ? cutToWidth(inputValue, fInputWidth) : inputValue);
 }
 
 void TDataLookUp::keep(TRow row)
 {
     // The table has no unique text: the first row of a text is the one found, as before.
-    const QString key = foldedKey(row.InputValue);
+    const QString key = lookUpKey(row.InputValue);
     if (!fByInput.contains(key))
         fByInput.insert(key, int(fRows.size()));
     fRows.push_back(std::move(row));

@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QString>
+#include <QStringList>
 
 #include <vector>
 
@@ -33,21 +34,30 @@ public:
     void read();
     /**
      * The first row whose imported text equals `inputValue` without regard to case (any
-     * letters, not ASCII alone); nullptr when there is none.
+     * letters, not ASCII alone); nullptr when there is none. A text longer than the column
+     * keeps is looked up as append stores it.
      */
     const TRow *find(const QString &inputValue) const;
-    /** Stores the row at once; later look-ups find it. */
-    void append(const QString &inputValue, int valueID, const QString &tableValue);
+    /**
+     * Stores the row at once; later look-ups find it. The imported text and the row's name are
+     * cut to the widths their columns keep (cutToColumn); answers the cuts, as "imported name"
+     * and "matched name" (cutFinding), none when both fit.
+     */
+    QStringList append(const QString &inputValue, int valueID, const QString &tableValue);
 
     const QString &tableName() const { return fTableName; }
     const std::vector<TRow> &rows() const { return fRows; }
 
 private:
     void keep(TRow row);
+    /** The key a text is found by: cut as append stores it, and case-folded. */
+    QString lookUpKey(const QString &inputValue) const;
 
     TDataConnection &fConnection;
     QString fTableName;
+    /** The characters `InputValue` keeps (keptTextWidth). */
+    int fInputWidth;
     std::vector<TRow> fRows;
-    /** The case-folded text of each imported value: the index of its first row. */
+    /** The key of each imported value (lookUpKey): the index of its first row. */
     QHash<QString, int> fByInput;
 };

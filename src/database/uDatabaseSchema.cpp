@@ -3,6 +3,7 @@
 #include "database/uSqlDialect.h"
 #include "database/uStatementRunner.h"
 #include "foundation/uEnumerations.h"
+#include "foundation/uGeneralRoutines.h"
 #include "foundation/uPasswordHash.h"
 #include "model/uManifestations.h" // symbolTypeName
 
@@ -894,6 +895,22 @@ int keptTextWidth(const QSqlDatabase &db, const QString &table, const QString &c
     if (!def || def->type != eColumnType::ctText)
         return -1;
     return def->width > 0 ? def->width : kDefaultTextWidth;
+}
+
+QString cutFinding(const char *label, int width)
+{
+    return QStringLiteral("%1 (to %2 characters)").arg(QLatin1String(label)).arg(width);
+}
+
+bool cutToColumn(QString &value, int width, const char *label, QStringList &cut)
+{
+    if (width <= 0 || value.size() <= width)
+        return false;
+    value = cutToWidth(value, width);
+    const QString finding = cutFinding(label, width);
+    if (!cut.contains(finding))
+        cut.append(finding);
+    return true;
 }
 
 QString userActionDescription(int kind)

@@ -264,6 +264,15 @@ inline constexpr int kLongTextWidth = 1024 * 1024;
  */
 int keptTextWidth(const QSqlDatabase &db, const QString &table, const QString &column);
 
+/** How a text cut to the width its column keeps is named: "label (to width characters)". */
+QString cutFinding(const char *label, int width);
+/**
+ * Cuts the text to `width` characters at the end of a character (cutToWidth; a width of 0 or
+ * less cuts nothing) and names the cut in `cut` (cutFinding), once however many texts of that
+ * label were cut. True when the text was cut.
+ */
+bool cutToColumn(QString &value, int width, const char *label, QStringList &cut);
+
 /** The description of a user-action kind as the action log names it. */
 QString userActionDescription(int kind);
 

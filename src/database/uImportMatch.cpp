@@ -1,6 +1,8 @@
 #include "database/uImportMatch.h"
 
+#include "database/uConnectionTransaction.h"
 #include "database/uDataLookUp.h"
+#include "database/uDatabaseSchema.h"
 #include "database/uPedigreeDataModule.h"
 #include "database/uSqlDialect.h"
 #include "foundation/uGeneralRoutines.h"
@@ -28,6 +30,45 @@ QVariant valueOrNull(const QString &text)
 QString cutName(const QString &name)
 {
     return cutToWidth(name.trimmed(), kNewNameLength).trimmed();
+}
+
+/** The characters the column keeps in the pedigree database of `module`. */
+int widthOf(TPedigreeDataModule &module, const char *table, const char *column)
+{
+    return keptTextWidth(
+        module.PedigreeDBConnection.database(), QLatin1String(table), QLatin1String(column));
+}
+
+/** Names each cut under the head of its line, once. */
+void noteCuts(const QString &head, const QStringList &cut, QStringList &lines)
+{
+    for (const QString &finding : cut)
+        if (const QString line = head + finding; !lines.contains(line))
+            lines.append(line);
+}
+
+/** The connection's last error, else `otherwise`, thrown. */
+[[noreturn]] void failOnConnection(TPedigreeDataModule &module, const char *otherwise)
+{
+    const auto &errors = module.PedigreeDBConnection.connection().errors();
+    throw TDatabaseError(errors.isEmpty() ? std::string(otherwise)
+                                          : errors.first().description.toStdString());
+}
+
+/**
+ * Commits the rows of a new reference row and its mapping, which `matched` names, with the cuts
+ * of the reference row's texts named under `head`; a commit that fails is thrown.
+ */
+TMatched committed(TPedigreeDataModule &module,
+                   TConnectionTransaction &transaction,
+                   TMatched matched,
+                   const QString &head,
+                   const QStringList &cut)
+{
+    if (!transaction.commit())
+        failOnConnection(module, "The new row and its mapping could not be stored.");
+    noteCuts(head, cut, matched.textsCut);
+    return matched;
 }
 
 /**
@@ -106,8 +147,11 @@ TMatched recordMatch(TPedigreeDataModule &module,
                      int id,
                      const QString &name)
 {
-    TDataLookUp(module.PedigreeDBConnection, tableName).append(displayName, id, name);
-    return {id, name};
+    TMatched matched{id, name, {}};
+    noteCuts(kMappingsLine,
+             TDataLookUp(module.PedigreeDBConnection, tableName).append(displayName, id, name),
+             matched.textsCut);
+    return matched;
 }
 
 TMatched createEthnicity(TPedigreeDataModule &module,
@@ -120,13 +164,28 @@ TMatched createEthnicity(TPedigreeDataModule &module,
     if (const auto *listed =
             listedRow(module.ethnicities(), &TPedigreeDataModule::TEthnicity::description, name))
         return recordMatch(module, kEthnicities, displayName, listed->id, listed->description);
-    const int id = module.createEthnicity(name, codeSystemName, code);
-    if (id < 0) {
-        const auto &errors = module.PedigreeDBConnection.connection().errors();
-        throw TDatabaseError(errors.isEmpty() ? std::string("The ethnicity could not be stored.")
-                                              : errors.first().description.toStdString());
+    QString provenance = codeSystemName;
+    QString externalCode = code;
+    QStringList cut;
+    cutToColumn(externalCode, widthOf(module, "Ethnicities", "ExternalCode"), "code", cut);
+    cutToColumn(provenance, widthOf(module, "Ethnicities", "Provenance"), "code system", cut);
+    const std::size_t listed = module.ethnicities().size();
+    try {
+        TConnectionTransaction transaction(module.PedigreeDBConnection);
+        const int id = module.createEthnicity(name, provenance, externalCode);
+        if (id < 0)
+            failOnConnection(module, "The ethnicity could not be stored.");
+        return committed(module,
+                         transaction,
+                         recordMatch(module, kEthnicities, displayName, id, name),
+                         kEthnicityListLine,
+                         cut);
+    } catch (...) {
+        // The row is gone with the transaction: the list forgets it too.
+        if (module.ethnicities().size() != listed)
+            module.loadEthnicitiesTable();
+        throw;
     }
-    return recordMatch(module, kEthnicities, displayName, id, name);
 }
 
 TMatched createDiagnosis(TPedigreeDataModule &module,
@@ -140,8 +199,18 @@ TMatched createDiagnosis(TPedigreeDataModule &module,
     const std::vector<TDiagnosisRow> diagnoses = readDiagnoses(module);
     if (const TDiagnosisRow *listed = listedRow(diagnoses, &TDiagnosisRow::name, name))
         return recordMatch(module, kManifestations, displayName, listed->id, listed->name);
+    TDiagnosisRow codes = codesOf(code, codeSystemName);
+    QStringList cut;
+    const auto cutCode = [&](QString &text, const char *column, const char *label) {
+        cutToColumn(text, widthOf(module, "Manifestations", column), label, cut);
+    };
+    cutCode(codes.McKusick_Code, "McKusick_Code", "OMIM code");
+    cutCode(codes.ICD10_Code, "ICD10_Code", "ICD10 code");
+    cutCode(codes.SNOMED_Code, "SNOMED_Code", "SNOMED code");
+    cutCode(codes.Other_Code, "Other_Code", "other code");
+    cutCode(codes.Other_Code_Name, "Other_Code_Name", "other code name");
+    TConnectionTransaction transaction(module.PedigreeDBConnection);
     const int id = module.nextRecordID(QStringLiteral("ManifestationID"), kManifestations);
-    const TDiagnosisRow codes = codesOf(code, codeSystemName);
     const TStatementResult result = module.PedigreeDBConnection.run(
         QStringLiteral("INSERT INTO Manifestations (Name, ManifestationID, Colour, Comments, "
                        "McKusick_Code, ICD10_Code, SNOMED_Code, Other_Code, Other_Code_Name) "
@@ -157,7 +226,11 @@ TMatched createDiagnosis(TPedigreeDataModule &module,
          valueOrNull(codes.Other_Code_Name)});
     if (!result)
         fail(result);
-    return recordMatch(module, kManifestations, displayName, id, name);
+    return committed(module,
+                     transaction,
+                     recordMatch(module, kManifestations, displayName, id, name),
+                     kDiagnosisListLine,
+                     cut);
 }
 
 } // namespace importmatch

@@ -3,6 +3,7 @@
 #include "foundation/uGraphics.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <vector>
 
@@ -13,7 +14,9 @@ class TPedigreeDataModule;
  * What the import's match forms write to the pedigree database: the imported name of an ethnic
  * group or a diagnosis matched to a row of the reference list (`Ethnicities`, `Manifestations`),
  * or a new row made from it, and the mapping (`DataLookUp`) that spares the next import the
- * question. Every value is bound; a database error is thrown as TDatabaseError.
+ * question. Every value is bound, and every text is cut to the width its column keeps; a match's
+ * rows are stored whole or not at all, in one transaction. A database error is thrown as
+ * TDatabaseError.
  */
 namespace importmatch {
 
@@ -26,11 +29,22 @@ inline const QString kManifestations = QStringLiteral("Manifestations");
  */
 inline constexpr int kNewNameLength = 72;
 
+/**
+ * The heads of the lines that name the texts a match cut to the widths their columns keep, as
+ * the check before storing names cuts: the new diagnosis's codes, the new ethnicity's code and
+ * code system, and the mapping's imported text and name.
+ */
+inline const QString kDiagnosisListLine = QStringLiteral("The diagnosis list: ");
+inline const QString kEthnicityListLine = QStringLiteral("The ethnicity list: ");
+inline const QString kMappingsLine = QStringLiteral("The import's mappings: ");
+
 /** The reference row a name was matched to. */
 struct TMatched
 {
     int id = -1;
     QString name;
+    /** The texts cut as they were stored: each line one of the heads above and one cut. */
+    QStringList textsCut;
 };
 
 /** One diagnosis of the reference list, with the columns the match form shows. */
@@ -70,7 +84,8 @@ TMatched recordMatch(TPedigreeDataModule &module,
 /**
  * Maps `displayName` to the ethnicity named `newName` (cut to kNewNameLength): one already of
  * that name (that very spelling, else in any letter case or accents), else a new one with the
- * code system's name as its provenance and the code as its external code.
+ * code system's name as its provenance and the code as its external code. A new ethnicity that
+ * could not be stored whole is not in the module's list either.
  */
 TMatched createEthnicity(TPedigreeDataModule &module,
                          const QString &displayName,

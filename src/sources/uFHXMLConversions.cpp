@@ -16,8 +16,11 @@ constexpr int kNameLength = 50;
 class TNoImportMatchForms final : public IImportMatchForms
 {
 public:
-    int matchEthnicity(TPedigreeDataModule &, const QString &, const QString &, const QString &)
-        override
+    int matchEthnicity(TPedigreeDataModule &,
+                       const QString &,
+                       const QString &,
+                       const QString &,
+                       QStringList &) override
     {
         return -1;
     }
@@ -25,7 +28,8 @@ public:
                                           const QString &,
                                           const QString &,
                                           const QString &,
-                                          const QString &) override
+                                          const QString &,
+                                          QStringList &) override
     {
         return std::nullopt;
     }
@@ -120,7 +124,8 @@ void TFHInput::ExtractEthnicity(const QString &code,
         ind.setEthnicity(mapped->ValueID);
         return;
     }
-    ind.setEthnicity(importMatchForms().matchEthnicity(fModule, code, codeSystemName, displayName));
+    ind.setEthnicity(
+        importMatchForms().matchEthnicity(fModule, code, codeSystemName, displayName, fTextsCut));
     // The form stored the mapping, when it made one: the next individual of the file with the
     // same text finds it without asking.
     fEthnicities.read();
@@ -139,7 +144,8 @@ void TFHInput::ExtractDiagnosis(const QString &code,
         name = mapped->TableValue;
     } else {
         const std::optional<QString> matched =
-            importMatchForms().matchDiagnosis(fModule, code, codeSystemName, displayName, age);
+            importMatchForms().matchDiagnosis(
+                fModule, code, codeSystemName, displayName, age, fTextsCut);
         fDiagnoses.read();
         // A form that could neither make the diagnosis nor find one of its name closes with
         // OK and no name: there is nothing to add.

@@ -5,6 +5,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -29,6 +30,8 @@ enum eDOMType : int {
  * is open (`TScopedInstance<IImportMatchForms>`); tests put their own.
  *
  * A database error that closed a form is thrown again (TDatabaseError) once the form is gone.
+ * The texts a match cut to the widths their columns keep join `textsCut`, one line of the check
+ * before storing each (importmatch::TMatched).
  */
 class IImportMatchForms
 {
@@ -38,13 +41,15 @@ public:
     virtual int matchEthnicity(TPedigreeDataModule &module,
                                const QString &code,
                                const QString &codeSystemName,
-                               const QString &displayName) = 0;
+                               const QString &displayName,
+                               QStringList &textsCut) = 0;
     /** The name of the diagnosis matched or made; nothing when the user cancelled. */
     virtual std::optional<QString> matchDiagnosis(TPedigreeDataModule &module,
                                                   const QString &code,
                                                   const QString &codeSystemName,
                                                   const QString &displayName,
-                                                  const QString &age) = 0;
+                                                  const QString &age,
+                                                  QStringList &textsCut) = 0;
 };
 
 /**
@@ -110,10 +115,16 @@ public:
 
     /** Reads the mappings of both reference tables, in place of any read before. */
     void openLookUp();
+    /**
+     * The texts the match forms of this reading cut to their columns, one line of the check
+     * before storing each (sources::addMatchCuts tells them with the family's).
+     */
+    const QStringList &textsCut() const { return fTextsCut; }
 
 private:
     TPedigreeDataModule &fModule;
     eDOMType fDOMType = domOther;
+    QStringList fTextsCut;
     TDataLookUp fEthnicities;
     TDataLookUp fDiagnoses;
 };

@@ -2,6 +2,7 @@
 
 #include "database/interfaces.h"
 #include "database/uDatabaseSchema.h"
+#include "database/uImportMatch.h"
 #include "database/uPedigreeDB.h"
 #include "database/uSqlDialect.h"
 #include "database/uUnlistedTests.h"
@@ -376,30 +377,6 @@ private:
 // is less than its column holds.
 constexpr int kDiseaseNameWidth = 72;
 
-/** How a cut is named: what was cut and its width. */
-QString cutFinding(const char *label, int width)
-{
-    return QStringLiteral("%1 (to %2 characters)").arg(QLatin1String(label)).arg(width);
-}
-
-/** Names what was cut in `cut`, once per label. */
-void noteCut(QStringList &cut, const char *label, int width)
-{
-    const QString finding = cutFinding(label, width);
-    if (!cut.contains(finding))
-        cut.append(finding);
-}
-
-/** Cuts the text to the width (none: nothing cut) and names the cut in `cut`. True when cut. */
-bool cutToColumn(QString &value, int width, const char *label, QStringList &cut)
-{
-    if (width <= 0 || value.size() <= width)
-        return false;
-    value = cutToWidth(value, width);
-    noteCut(cut, label, width);
-    return true;
-}
-
 const QString kFamilyLine = QStringLiteral("The family: ");
 
 const QString kDiseaseKeyLine = QStringLiteral("The disease key: ");
@@ -407,8 +384,8 @@ const QString kMarkerListLine = QStringLiteral("The marker list: ");
 
 /**
  * Names a cut in the check's line for a list the installation keeps (the disease key, the
- * marker list), once per finding. The lists' lines follow the family's own line, in that
- * order, before the individuals' lines.
+ * marker list, and those the import's match forms write), once per finding. The lists' lines
+ * follow the family's own line, in that order, before the individuals' lines.
  */
 void noteListCut(TStoreCheck &check, const QString &listLine, const QString &finding)
 {
@@ -420,7 +397,12 @@ void noteListCut(TStoreCheck &check, const QString &listLine, const QString &fin
             line += QStringLiteral(", ") + finding;
         return;
     }
-    const QString order[] = {kFamilyLine, kDiseaseKeyLine, kMarkerListLine};
+    const QString order[] = {kFamilyLine,
+                             kDiseaseKeyLine,
+                             kMarkerListLine,
+                             importmatch::kDiagnosisListLine,
+                             importmatch::kEthnicityListLine,
+                             importmatch::kMappingsLine};
     const qsizetype rank =
         std::find(std::begin(order), std::end(order), listLine) - std::begin(order);
     qsizetype at = 0;
@@ -784,6 +766,17 @@ void cutMarkerTexts(QString &name,
         cut);
     for (const QString &finding : std::as_const(cut))
         noteListCut(check, kMarkerListLine, finding);
+}
+
+void addMatchCuts(TStoreCheck &check, const QStringList &lines)
+{
+    const QString heads[] = {importmatch::kDiagnosisListLine,
+                             importmatch::kEthnicityListLine,
+                             importmatch::kMappingsLine};
+    for (const QString &line : lines)
+        for (const QString &head : heads)
+            if (line.startsWith(head))
+                noteListCut(check, head, line.mid(head.size()));
 }
 
 void saveCheckedChanges(const TStoreCheck &check, TPedigree &pedigree, TPedigreeDBSource &database)

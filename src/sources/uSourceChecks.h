@@ -164,6 +164,13 @@ void cutDiseaseName(QString &name, TStoreCheck &check);
 void addDiseaseNamesCut(TStoreCheck &check);
 
 /**
+ * For the family-history files, whose match forms store a new diagnosis or ethnicity and its
+ * mapping as the family is read: names in the check the texts the matches cut, each line "head
+ * finding" (importmatch::TMatched) under the head's line, once per finding.
+ */
+void addMatchCuts(TStoreCheck &check, const QStringList &lines);
+
+/**
  * Names that differ only in letter case, accents or trailing blanks are one name on every
  * engine (TSqlDialect::nameKey): each becomes the first of them in the order given, and each
  * other spelling is named once in the check, `what` "spelling" as "first".

@@ -179,6 +179,7 @@ int TXMLFamilyReader::readFamily(const QString &fileName,
         readIndividuals(familyHistory, pedigree, input);
         const QSqlDatabase db = store.database->pedigreeConnection()->database();
         check = sources::checkBeforeStoring(pedigree, &db);
+        sources::addMatchCuts(check, input.textsCut());
         // A save that fails has told its own message.
         if (!store.database->savePedigree(pedigree, false)) {
             rollBack();

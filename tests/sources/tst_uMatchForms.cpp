@@ -1,3 +1,4 @@
+#include "TMatchTexts.h"
 #include "TSQLiteSource.h"
 #include "database/uDataLookUp.h"
 #include "database/uImportMatch.h"
@@ -534,9 +535,13 @@ TEST_F(MatchForms, theLookUpFindsTextsInAnyCaseWithinItsTableName)
                         "('ÉCOSSAIS', 6, 'Other', 'Ethnicities'), "
                         "('Straße', 7, 'Street', 'Ethnicities'), "
                         "('Pict', 701, 'Zeta syndrome', 'Manifestations')"));
+    // A text stored whole by an older program, longer than the column keeps.
+    const QString wholeText = QStringLiteral("Whole ") + QString(294, QLatin1Char('w'));
+    exec(QStringLiteral("INSERT INTO DataLookUp VALUES ('%1', 8, 'Whole', 'Ethnicities')")
+             .arg(wholeText));
     TDataLookUp ethnicities(fModule->PedigreeDBConnection, importmatch::kEthnicities);
     ethnicities.read();
-    EXPECT_EQ(ethnicities.rows().size(), 3u);
+    EXPECT_EQ(ethnicities.rows().size(), 4u);
     struct Case
     {
         QString text;
@@ -551,6 +556,9 @@ TEST_F(MatchForms, theLookUpFindsTextsInAnyCaseWithinItsTableName)
         {QStringLiteral("Pict"), -1}, // another table name
         {QStringLiteral("Écossais "), -1},
         {QString(), -1},
+        {wholeText, 8},
+        {wholeText.toUpper(), 8},
+        {wholeText.left(255), 8}, // as a mapping made now stores it
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text.toStdString());
@@ -569,4 +577,17 @@ TEST_F(MatchForms, theLookUpFindsTextsInAnyCaseWithinItsTableName)
     diagnoses.read();
     ASSERT_EQ(diagnoses.rows().size(), 1u);
     EXPECT_EQ(diagnoses.find(QStringLiteral("PICT"))->TableValue, QStringLiteral("Zeta syndrome"));
+}
+
+// Names, codes and code systems longer than their columns are stored cut, alike on every engine,
+// with one message; the next reading of the file finds every mapping.
+TEST_F(MatchForms, matchTextsOverTheirColumnsAreCutAndFoundAgain)
+{
+    matchtexts::expectMatchTextsCutAndFoundAgain(*fModule, *fSource);
+}
+
+// A match whose mapping cannot be stored keeps neither its new row nor the mapping.
+TEST_F(MatchForms, aMatchThatFailsMidwayLeavesEveryTable)
+{
+    matchtexts::expectFailedMatchesLeaveEveryTable(*fModule);
 }

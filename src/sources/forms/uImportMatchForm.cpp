@@ -107,6 +107,12 @@ void TImportMatchForm::closeWithError(std::exception_ptr error, const QString &t
     done(fCancelResult);
 }
 
+void TImportMatchForm::took(const importmatch::TMatched &matched)
+{
+    outputValue = matched.name;
+    textsCut = matched.textsCut;
+}
+
 void TImportMatchForm::rethrowError() const
 {
     if (fError)
@@ -125,17 +131,22 @@ void TImportMatchForm::selectionChanged()
 
 namespace {
 
-/** Shows the form for the imported values; its modal result, or the error that closed it. */
+/**
+ * Shows the form for the imported values; its modal result, or the error that closed it. The
+ * texts the match cut join `textsCut`.
+ */
 int showMatchForm(TImportMatchForm &form,
                   const QString &code,
                   const QString &codeSystemName,
-                  const QString &displayName)
+                  const QString &displayName,
+                  QStringList &textsCut)
 {
     form.code = code;
     form.codeSystemName = codeSystemName;
     form.displayName = displayName;
     const int result = form.execute();
     form.rethrowError();
+    textsCut.append(form.textsCut);
     return result;
 }
 
@@ -144,21 +155,23 @@ int showMatchForm(TImportMatchForm &form,
 int TWindowImportMatchForms::matchEthnicity(TPedigreeDataModule &module,
                                             const QString &code,
                                             const QString &codeSystemName,
-                                            const QString &displayName)
+                                            const QString &displayName,
+                                            QStringList &textsCut)
 {
     TMatchEthnicityForm form(&module);
-    return showMatchForm(form, code, codeSystemName, displayName);
+    return showMatchForm(form, code, codeSystemName, displayName, textsCut);
 }
 
 std::optional<QString> TWindowImportMatchForms::matchDiagnosis(TPedigreeDataModule &module,
                                                                const QString &code,
                                                                const QString &codeSystemName,
                                                                const QString &displayName,
-                                                               const QString &age)
+                                                               const QString &age,
+                                                               QStringList &textsCut)
 {
     TMatchManifestationForm form(&module);
     form.age = age;
-    if (showMatchForm(form, code, codeSystemName, displayName) != mrOk)
+    if (showMatchForm(form, code, codeSystemName, displayName, textsCut) != mrOk)
         return std::nullopt;
     return form.outputValue;
 }

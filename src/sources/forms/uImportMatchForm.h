@@ -1,5 +1,6 @@
 #pragma once
 
+#include "database/uImportMatch.h"
 #include "sources/uFHXMLConversions.h"
 
 #include <QDialog>
@@ -61,6 +62,8 @@ public:
     QString codeSystemName;
     /** The name of the row matched or made. */
     QString outputValue;
+    /** The texts the match cut to their columns (importmatch::TMatched). */
+    QStringList textsCut;
 
 protected:
     /** `module` null: the open library's data module. */
@@ -87,6 +90,8 @@ protected:
     void guarded(const std::function<void()> &writes);
     /** Keeps the error and closes the form with the cancel result. */
     void closeWithError(std::exception_ptr error, const QString &text);
+    /** Takes the name of the row matched or made, and the texts the match cut. */
+    void took(const importmatch::TMatched &matched);
 
     TPedigreeDataModule *module() const { return fModule; }
 
@@ -117,10 +122,12 @@ public:
     int matchEthnicity(TPedigreeDataModule &module,
                        const QString &code,
                        const QString &codeSystemName,
-                       const QString &displayName) override;
+                       const QString &displayName,
+                       QStringList &textsCut) override;
     std::optional<QString> matchDiagnosis(TPedigreeDataModule &module,
                                           const QString &code,
                                           const QString &codeSystemName,
                                           const QString &displayName,
-                                          const QString &age) override;
+                                          const QString &age,
+                                          QStringList &textsCut) override;
 };

@@ -50,10 +50,8 @@ void TMatchEthnicityForm::MatchListBtnClick()
         return;
     const TPedigreeDataModule::TEthnicity chosen = module()->ethnicities()[std::size_t(row)];
     guarded([&] {
-        outputValue =
-            importmatch::recordMatch(
-                *module(), importmatch::kEthnicities, displayName, chosen.id, chosen.description)
-                .name;
+        took(importmatch::recordMatch(
+            *module(), importmatch::kEthnicities, displayName, chosen.id, chosen.description));
         done(chosen.id);
     });
 }
@@ -67,7 +65,7 @@ void TMatchEthnicityForm::NewBtnClick()
     guarded([&] {
         const importmatch::TMatched made =
             importmatch::createEthnicity(*module(), displayName, newName(), code, codeSystemName);
-        outputValue = made.name;
+        took(made);
         done(made.id);
     });
 }

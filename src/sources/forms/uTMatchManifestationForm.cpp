@@ -81,9 +81,8 @@ void TMatchManifestationForm::MatchListBtnClick()
         return;
     const auto [id, name] = fRows[std::size_t(row)];
     guarded([&] {
-        outputValue =
-            importmatch::recordMatch(*module(), importmatch::kManifestations, displayName, id, name)
-                .name;
+        took(importmatch::recordMatch(
+            *module(), importmatch::kManifestations, displayName, id, name));
         done(mrOk);
     });
 }
@@ -95,9 +94,8 @@ void TMatchManifestationForm::NewBtnClick()
                          QStringLiteral("Really create a new manifestation - ")))
         return;
     guarded([&] {
-        outputValue = importmatch::createDiagnosis(
-                          *module(), displayName, newName(), code, codeSystemName, fColours)
-                          .name;
+        took(importmatch::createDiagnosis(
+            *module(), displayName, newName(), code, codeSystemName, fColours));
         done(mrOk);
     });
 }
