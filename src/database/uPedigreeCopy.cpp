@@ -1519,6 +1519,9 @@ TCopyOutcome copyCheckedPedigrees(ICopyEntries &entries,
         return outcome;
     }
 
+    // The run's source tells the module each side's kind as it binds to it: the clinic's own
+    // kind is back when the run ends, whichever side it bound last.
+    const TPedigreeDataModule::TToldKindKept kindKept(module);
     TCopyRun run(
         *services, *module, sourcePedigree, targetPedigree, sourceUser, targetUser, kind, action);
     for (int row = 0; row < entries.count(); ++row) {
@@ -1551,6 +1554,8 @@ void ignoreCheckedOutPedigrees(ICopyEntries &entries,
                                TDataConnection &,
                                TDataConnection &laptopUser)
 {
+    // The laptop's source tells the module the laptop's kind; the clinic's is back at the end.
+    const TPedigreeDataModule::TToldKindKept kindKept(PedigreeDataModule());
     QObject owner;
     TPedigreeDBSource laptop(&owner);
     const bool laptopOpen = opened(laptopPedigree);
