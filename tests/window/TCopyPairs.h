@@ -704,6 +704,18 @@ protected:
         return copyCheckedPedigrees(
             list, laptop(), central(), laptopUser(), centralUser(), ckCheckIn, uaCheckedIn);
     }
+    TCopyOutcome copyToCentre(const QStringList &numbers)
+    {
+        TCopyEntryList list = entries(numbers);
+        return copyCheckedPedigrees(
+            list, laptop(), central(), laptopUser(), centralUser(), ckCopyAndDelete, uaCopiedIn);
+    }
+    /** "Ignore checked out pedigree" for the entries of the check-in list. */
+    void release(const QStringList &texts)
+    {
+        TCopyEntryList list = entries(texts);
+        ignoreCheckedOutPedigrees(list, laptop(), central(), centralUser(), laptopUser());
+    }
     /** One user row of each individual of the showcase family, and one of a stranger. */
     void addUserRows(const QString &number)
     {
@@ -1051,33 +1063,21 @@ protected:
 
         for (int i = 0; i < 4; ++i)
             ui().answerMessage(mrYes);
-        TCopyEntryList list = entries(
-            {c.route == eRightsRoute::copyToCentre ? number : QStringLiteral("[x] ") + number});
+        const QString entry = QStringLiteral("[x] ") + number;
         int copied = 0;
         switch (c.route) {
         case eRightsRoute::checkIn:
-            copied =
-                copyCheckedPedigrees(
-                    list, laptop(), central(), laptopUser(), centralUser(), ckCheckIn, uaCheckedIn)
-                    .copied;
+            copied = checkIn({entry}).copied;
             break;
         case eRightsRoute::copyToCentre:
-            copied = copyCheckedPedigrees(list,
-                                          laptop(),
-                                          central(),
-                                          laptopUser(),
-                                          centralUser(),
-                                          ckCopyAndDelete,
-                                          uaCopiedIn)
-                         .copied;
+            copied = copyToCentre({number}).copied;
             break;
         case eRightsRoute::ignore:
-            ignoreCheckedOutPedigrees(list, laptop(), central(), centralUser(), laptopUser());
+            release({entry});
             break;
         }
         const std::vector<TMessageRequest> told = ui().messages;
         ui().reset();
-        EXPECT_EQ(list.entries[0].text.endsWith(number), true);
 
         if (!c.allowed) {
             EXPECT_EQ(copied, 0);
@@ -1198,23 +1198,13 @@ protected:
             ui().answerMessage(mrOk);
         ASSERT_EQ(checkOut({number}).copied, 1);
         ui().reset();
-        TCopyEntryList released = entries({QStringLiteral("[x] ") + number});
-        ignoreCheckedOutPedigrees(released, laptop(), central(), centralUser(), laptopUser());
+        release({QStringLiteral("[x] ") + number});
         ASSERT_EQ(copypairs::pedigreeID(laptop().database(), number), -1);
         expectOpensAndStoresAtBothPlaces(QStringLiteral("release"), toldKind, atLaptop);
 
         // A family made on the laptop goes to the centre.
         const QString made = QStringLiteral("L-release");
-        TCopyEntryList toCentre = entries({made});
-        ASSERT_EQ(copyCheckedPedigrees(toCentre,
-                                       laptop(),
-                                       central(),
-                                       laptopUser(),
-                                       centralUser(),
-                                       ckCopyAndDelete,
-                                       uaCopiedIn)
-                      .copied,
-                  1);
+        ASSERT_EQ(copyToCentre({made}).copied, 1);
         ui().reset();
         ASSERT_EQ(copypairs::pedigreeID(laptop().database(), made), -1);
         expectOpensAndStoresAtBothPlaces(QStringLiteral("copyToCentre"), toldKind, atLaptop);
