@@ -1,6 +1,7 @@
 #include "database/uCheckInOutQueries.h"
 
 #include "database/interfaces.h"
+#include "database/uFamilyAccess.h"
 #include "database/uPedigreeDB.h"
 #include "database/uPedigreeDataModule.h"
 #include "foundation/uDateDisplay.h"
@@ -30,7 +31,13 @@ TCentralFamily familyOfRow(const QSqlQuery &query)
 
 const QString kFamilyColumns = QStringLiteral(
     "SELECT userPedigreeID, PedigreeName, CheckedOut, CheckedOutBy, isLocked, IsInUse, "
-    "LockDateTime FROM Pedigrees ");
+    "LockDateTime, GroupMembership FROM Pedigrees ");
+
+/** Whether the logged-on user may open the family of the row, as the window asks it. */
+bool userMayOpen(const QSqlQuery &query)
+{
+    return userMaySeeGroups(query.record().value(QStringLiteral("GroupMembership")));
+}
 
 } // namespace
 
@@ -132,8 +139,10 @@ std::optional<std::vector<TCentralFamily>> familiesStartingWith(TDataConnection 
     if (!result)
         return std::nullopt;
     std::vector<TCentralFamily> families;
-    while (result.query.next())
-        families.push_back(familyOfRow(result.query));
+    while (result.query.next()) {
+        if (userMayOpen(result.query))
+            families.push_back(familyOfRow(result.query));
+    }
     return families;
 }
 
@@ -145,7 +154,7 @@ std::optional<std::optional<TCentralFamily>> familyOfNumber(TDataConnection &cen
         {number});
     if (!result)
         return std::nullopt;
-    if (!result.query.next())
+    if (!result.query.next() || !userMayOpen(result.query))
         return std::optional<TCentralFamily>();
     return std::optional<TCentralFamily>(familyOfRow(result.query));
 }

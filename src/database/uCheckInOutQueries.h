@@ -59,12 +59,16 @@ struct TCentralFamily
 /** A LIKE pattern for the numbers starting with the prefix: "!" escapes "%", "_" and itself. */
 QString likePrefix(const QString &prefix);
 /**
- * The central families whose number starts with the prefix, in number order, the prefix bound
- * as a pattern; nothing after a failure.
+ * The central families whose number starts with the prefix and whose groups admit the logged-on
+ * user (as the window asks), in number order, the prefix bound as a pattern; nothing after a
+ * failure.
  */
 std::optional<std::vector<TCentralFamily>> familiesStartingWith(TDataConnection &central,
                                                                 const QString &prefix);
-/** The central family of exactly this number; an empty optional inside when there is none. */
+/**
+ * The central family of exactly this number; an empty optional inside when there is none or the
+ * user may not open it.
+ */
 std::optional<std::optional<TCentralFamily>> familyOfNumber(TDataConnection &central,
                                                             const QString &number);
 

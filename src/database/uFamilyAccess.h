@@ -11,6 +11,11 @@ class TDataConnection;
 
 /** Whether the logged-on user may see a family of that `GroupMembership` (null: none). */
 bool userMaySeeGroups(const QVariant &groupMembership);
+/**
+ * The window's refusal of a family the user may not open, under `title`: told as for a number it
+ * does not find, so that the family's groups are not given away.
+ */
+void tellFamilyNotOpen(const QString &title, const QString &number);
 /** Whether a `CheckedOut` value marks a family checked out to a laptop: read only here. */
 bool checkedOutToLaptop(const QVariant &checkedOut);
 /**

@@ -1,5 +1,6 @@
 #include "database/uPedigreeCopy.h"
 
+#include "database/uFamilyAccess.h"
 #include "database/uListedNames.h"
 #include "database/uPedigreeDB.h"
 #include "database/uPedigreeDataModule.h"
@@ -28,6 +29,7 @@ namespace {
 
 const QString kCopyingTitle = QStringLiteral("Copying pedigrees");
 const QString kCheckingInTitle = QStringLiteral("Checking pedigrees in");
+const QString kReleasingTitle = QStringLiteral("Releasing checked-out pedigrees");
 const QString kConnectionSeparator = QStringLiteral("\u00ac\u00ac");
 // The input code of a load that reads the whole family for a copy.
 constexpr int kCopyLoad = 603;
@@ -100,6 +102,7 @@ struct TFamilyRow
     int checkedOut = 0;
     QString checkedOutBy;
     QVariant checkedOutDate;
+    QVariant groupMembership;
     QVariant isInUse;
     QVariant lockedBy;
     QVariant lockDateTime;
@@ -112,7 +115,7 @@ std::optional<TFamilyRow> readFamilyRow(TDataConnection &connection, const QStri
     const bool withSession = keepsLockSessions(connection.database());
     const bool withCheckOut = dbHasColumn("Pedigrees", "CheckedOutBy");
     const QString sql =
-        QStringLiteral("SELECT PedigreeID, IsInUse, LockedBy, LockDateTime")
+        QStringLiteral("SELECT PedigreeID, GroupMembership, IsInUse, LockedBy, LockDateTime")
         + (withCheckOut ? QStringLiteral(", CheckedOut, CheckedOutBy, CheckedOutDate") : QString())
         + (withSession ? QStringLiteral(", LockSession") : QString())
         + QStringLiteral(" FROM Pedigrees WHERE UserPedigreeID=:param0;");
@@ -124,6 +127,7 @@ std::optional<TFamilyRow> readFamilyRow(TDataConnection &connection, const QStri
         const QSqlRecord record = query.record();
         row.found = true;
         row.id = record.value(QStringLiteral("PedigreeID")).toInt();
+        row.groupMembership = record.value(QStringLiteral("GroupMembership"));
         row.isInUse = record.value(QStringLiteral("IsInUse"));
         row.lockedBy = record.value(QStringLiteral("LockedBy"));
         row.lockDateTime = record.value(QStringLiteral("LockDateTime"));
@@ -138,6 +142,13 @@ std::optional<TFamilyRow> readFamilyRow(TDataConnection &connection, const QStri
     } catch (const TDatabaseError &) {
         return std::nullopt;
     }
+}
+
+/** Whether the row's check-out mark names the logged-on user. */
+bool checkedOutByUser(const TFamilyRow &row)
+{
+    const QString user = currentUser().userID();
+    return !user.isEmpty() && row.checkedOutBy.compare(user, Qt::CaseInsensitive) == 0;
 }
 
 void tellNotCopied(const QString &number, const QString &why)
@@ -902,7 +913,7 @@ bool TCopyRun::mayCopy(const QString &number, TFamilyRow &sourceRow, bool &readO
         return false;
     }
     if (sourceRow.checkedOut != 0) {
-        if (sourceRow.checkedOutBy.compare(currentUser().userID(), Qt::CaseInsensitive) == 0) {
+        if (checkedOutByUser(sourceRow)) {
             tellNotCopied(number, QStringLiteral("You already have this pedigree checked out."));
             return false;
         }
@@ -922,6 +933,15 @@ bool TCopyRun::copyFamily(const QString &number)
     const std::optional<TFamilyRow> targetRow = readFamilyRow(fTargetPedigree, number);
     if (!targetRow)
         return false;
+    // The target's family is written over only where the user may open it, and by a check-in
+    // only where he checked it out himself; anything else is refused as the window refuses a
+    // family, before a row is touched.
+    if (targetRow->found
+        && (!userMaySeeGroups(targetRow->groupMembership)
+            || (fKind == ckCheckIn && !checkedOutByUser(*targetRow)))) {
+        tellFamilyNotOpen(fKind == ckCheckIn ? kCheckingInTitle : kCopyingTitle, number);
+        return false;
+    }
     if (fKind == ckCheckIn) {
         if (!checkInIsClean(fTargetPedigree, sourceRow, targetRow)) {
             const QString folder = folders::withSlash(folders::perUserDataFolder()
@@ -1519,6 +1539,9 @@ TCopyOutcome copyCheckedPedigrees(ICopyEntries &entries,
         return outcome;
     }
 
+    // The run's source tells the module each side's kind as it binds to it: the clinic's own
+    // kind is back when the run ends, whichever side it bound last.
+    const TPedigreeDataModule::TToldKindKept kindKept(module);
     TCopyRun run(
         *services, *module, sourcePedigree, targetPedigree, sourceUser, targetUser, kind, action);
     for (int row = 0; row < entries.count(); ++row) {
@@ -1551,12 +1574,17 @@ void ignoreCheckedOutPedigrees(ICopyEntries &entries,
                                TDataConnection &,
                                TDataConnection &laptopUser)
 {
+    // The laptop's source tells the module the laptop's kind; the clinic's is back at the end.
+    const TPedigreeDataModule::TToldKindKept kindKept(PedigreeDataModule());
     QObject owner;
     TPedigreeDBSource laptop(&owner);
     const bool laptopOpen = opened(laptopPedigree);
     if (laptopOpen)
         laptop.SetPedigreeConnection(laptopPedigree);
     const bool withUser = !laptopUser.ConnectionString().isEmpty() && opened(laptopUser);
+    const bool localOpen = opened(localPedigree);
+    if (!localOpen)
+        showDBErrors(localPedigree.connection());
     for (int row = 0; row < entries.count(); ++row) {
         if (!entries.isChecked(row))
             continue;
@@ -1564,21 +1592,35 @@ void ignoreCheckedOutPedigrees(ICopyEntries &entries,
         const QString number = entryNumber(shown);
         entries.setText(row, QStringLiteral("Removing ......"));
         entries.setSelected(row, true);
-        if (opened(localPedigree)) {
-            try {
-                runOrThrow(localPedigree,
-                           QStringLiteral("UPDATE Pedigrees SET CheckedOut=0 WHERE "
-                                          "UserPedigreeID=:param0;"),
-                           {number});
-            } catch (const TDatabaseError &) {
-                // Reported; the laptop copy goes all the same.
+        // Only the user's own check-out is released, of a family he may open: the clinic's mark
+        // says whose it is, else (the clinic no longer holds the family) the laptop's. Another's
+        // stays as it is on both sides.
+        const std::optional<TFamilyRow> central =
+            localOpen ? readFamilyRow(localPedigree, number) : std::nullopt;
+        const std::optional<TFamilyRow> onLaptop =
+            laptopOpen ? readFamilyRow(laptopPedigree, number) : std::nullopt;
+        const TFamilyRow *mark = !central                      ? nullptr
+                                 : central->found              ? &*central
+                                 : onLaptop && onLaptop->found ? &*onLaptop
+                                                               : nullptr;
+        if (!central) {
+            // The clinic's row could not be read (reported): nothing is released.
+        } else if (!mark || !checkedOutByUser(*mark) || !userMaySeeGroups(mark->groupMembership)) {
+            tellFamilyNotOpen(kReleasingTitle, number);
+        } else {
+            if (central->found) {
+                try {
+                    runOrThrow(localPedigree,
+                               QStringLiteral("UPDATE Pedigrees SET CheckedOut=0 WHERE "
+                                              "UserPedigreeID=:param0 AND CheckedOutBy=:param1;"),
+                               {number, central->checkedOutBy});
+                } catch (const TDatabaseError &) {
+                    // Reported; the laptop copy goes all the same.
+                }
             }
-        }
-        if (laptopOpen) {
-            const std::optional<TFamilyRow> family = readFamilyRow(laptopPedigree, number);
             try {
-                if (family && family->found)
-                    eraseFamily(laptop, number, family->id, withUser ? &laptopUser : nullptr);
+                if (onLaptop && onLaptop->found)
+                    eraseFamily(laptop, number, onLaptop->id, withUser ? &laptopUser : nullptr);
             } catch (const TDatabaseError &) {
                 // Reported.
             }

@@ -1053,13 +1053,7 @@ int TPedigreeLoader::read(const QString &numberGiven, bool &manifestationBoxSet)
     if (row == eRowRead::failed)
         return -2;
     if (row == eRowRead::notFound) {
-        showMessageDialog(kLoadingTitle,
-                          QStringLiteral("No pedigree number \"") + number
-                              + QStringLiteral("\"\r\nor author is invalid"),
-                          QString(),
-                          cbOK,
-                          0,
-                          tiError);
+        tellFamilyNotOpen(kLoadingTitle, number);
         return -2;
     }
     const int id = fPedigree.DBPedigreeID();

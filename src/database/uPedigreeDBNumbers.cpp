@@ -334,6 +334,17 @@ bool userMaySeeGroups(const QVariant &groupMembership)
     return currentUser().canReadGroup(bitset::fromMask(groups));
 }
 
+void tellFamilyNotOpen(const QString &title, const QString &number)
+{
+    showMessageDialog(title,
+                      QStringLiteral("No pedigree number \"") + number
+                          + QStringLiteral("\"\r\nor author is invalid"),
+                      QString(),
+                      cbOK,
+                      0,
+                      tiError);
+}
+
 bool checkedOutToLaptop(const QVariant &checkedOut)
 {
     return !checkedOut.isNull() && checkedOut.toInt() == 1;
@@ -350,14 +361,7 @@ bool familyOpenToUser(TDataConnection &connection, int pedigreeID, const QString
     const QSqlRecord row = query.record();
     query.finish();
     if (!found || !userMaySeeGroups(row.value(QStringLiteral("GroupMembership")))) {
-        // As for a number the window does not find: the family's groups are not told.
-        showMessageDialog(title,
-                          QStringLiteral("No pedigree number \"") + QString::number(pedigreeID)
-                              + QStringLiteral("\"\r\nor author is invalid"),
-                          QString(),
-                          cbOK,
-                          0,
-                          tiError);
+        tellFamilyNotOpen(title, QString::number(pedigreeID));
         return false;
     }
     // Older databases keep no check-out columns.

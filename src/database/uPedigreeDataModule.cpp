@@ -526,6 +526,25 @@ void TPedigreeDataModule::detectDBType(TDataConnection &connection, eDBTypes &ki
     }
 }
 
+TPedigreeDataModule::TToldKindKept::TToldKindKept(TPedigreeDataModule *module)
+    : fModule(module)
+{
+    if (fModule) {
+        fKind = fModule->pedigreeDBType;
+        fSQLServer = fModule->fIsSQLServer;
+        fSQLVersion = fModule->fSQLVersion;
+    }
+}
+
+TPedigreeDataModule::TToldKindKept::~TToldKindKept()
+{
+    if (fModule) {
+        fModule->pedigreeDBType = fKind;
+        fModule->fIsSQLServer = fSQLServer;
+        fModule->fSQLVersion = fSQLVersion;
+    }
+}
+
 QString TPedigreeDataModule::sqlServerDateFormatStatement(const QString &shortDateFormat)
 {
     QString format = shortDateFormat;

@@ -176,6 +176,26 @@ public:
     /** On SQL Server only: sets the server's date order to year, month, day ("ymd"). */
     void setSQLServerDateFormat(TDataConnection &connection);
 
+    /**
+     * For as long as it lives, a source bound to another pedigree database may tell the module
+     * that database's kind (a copy binds its source to each side in turn); when it goes, the
+     * kind the pedigree database was told to be is put back as it was. No module: nothing.
+     */
+    class TToldKindKept
+    {
+    public:
+        explicit TToldKindKept(TPedigreeDataModule *module);
+        ~TToldKindKept();
+        TToldKindKept(const TToldKindKept &) = delete;
+        TToldKindKept &operator=(const TToldKindKept &) = delete;
+
+    private:
+        TPedigreeDataModule *fModule;
+        eDBTypes fKind = dbtMSAccess;
+        bool fSQLServer = false;
+        int fSQLVersion = 0;
+    };
+
     /** A key for the column that no row holds yet. Throws TRecordKeyError after reporting a
      * failure. */
     int nextRecordID(const QString &FieldName, const QString &TableName);

@@ -1,6 +1,7 @@
 #include "database/interfaces.h"
 #include "database/uPedigreeCopy.h"
 #include "database/uPedigreeDB.h"
+#include "database/uPedigreeDataModule.h"
 #include "database/uSqlDialect.h"
 #include "foundation/uDBErrors.h"
 #include "foundation/uGeneralRoutines.h"
@@ -102,6 +103,8 @@ bool writePedigreeSQLFile(TDataConnection &pedigreeConnection,
     if (pedigreeConnection.dialect())
         lines << pedigreeConnection.dialect()->scriptSessionStatements();
 
+    // Bound to another database, the source tells the module its kind until the file is done.
+    const TPedigreeDataModule::TToldKindKept kindKept(PedigreeDataModule());
     QObject owner;
     TPedigreeDBSource source(&owner);
     source.SetPedigreeConnection(pedigreeConnection);

@@ -1,6 +1,7 @@
 #include "TCheckInOutDatabases.h"
 #include "TEnvironmentOverride.h"
 #include "TScriptedPresenter.h"
+#include "admin/uUserDetails.h"
 #include "database/forms/uCheckInOutForm.h"
 #include "database/forms/uCopyEntries.h"
 #include "database/interfaces.h"
@@ -208,6 +209,67 @@ TEST_F(CheckInOutForm, AddFindsOneOrOffersTheNumbersStartingWithTheText)
         }
     }
     EXPECT_EQ(checkedTexts(*form->PedigreesLB), (QStringList{q("120"), q("77")}));
+}
+
+// The numbers offered for a check-out are those the window would open for the user: a group
+// editor of group 1 is offered his groups' families, typed, chosen or clicked in the clinic tree,
+// and none of another group's or of no group.
+TEST_F(CheckInOutForm, OffersOnlyTheFamiliesTheUserMayOpen)
+{
+    struct TLoggedOn
+    {
+        TLoggedOn()
+        {
+            TUserRow row;
+            row.userID = q("tester");
+            row.permissions.include(TUserDetails::kGroupEditor);
+            row.groupMembership = bitset::fromMask(2);
+            row.isValid = true;
+            UserDetails().fillFromLogOn(row);
+        }
+        ~TLoggedOn() { UserDetails().fillFromLogOn(TUserRow{}); }
+    } loggedOn;
+    const struct
+    {
+        const char *number;
+        QVariant groups;
+    } families[] = {{"31", 2}, {"32", 5}, {"33", QVariant()}, {"34", 6}, {"35", 0}};
+    for (const auto &family : families) {
+        addCentralFamily(nextCentralId(), q(family.number));
+        QSqlQuery grouped(central.database());
+        grouped.prepare(q("UPDATE Pedigrees SET GroupMembership=? WHERE UserPedigreeID=?"));
+        grouped.addBindValue(family.groups);
+        grouped.addBindValue(q(family.number));
+        ASSERT_TRUE(grouped.exec()) << grouped.lastError().text().toStdString();
+    }
+    auto form = makeForm();
+
+    form->LBEdit->setText(q("3"));
+    form->AddBtnClick();
+    EXPECT_EQ(texts(*form->SelectLB), (QStringList{q("None of these"), q("31"), q("34")}));
+    form->SelectLBClick(0);
+    for (const char *typed : {"32", "33", "35"}) {
+        scriptedPresenter().reset();
+        scriptedPresenter().answerMessage(mrOk);
+        form->LBEdit->setText(q(typed));
+        form->AddBtnClick();
+        ASSERT_EQ(scriptedPresenter().messages.size(), 1u) << typed;
+        EXPECT_EQ(scriptedPresenter().messages[0].instruction,
+                  q("Please enter a valid pedigree number"));
+    }
+    form->LBEdit->setText(q("34"));
+    form->AddBtnClick();
+
+    scriptedPresenter().reset();
+    auto *clinic = new QTreeWidgetItem(form->treeListClinics,
+                                       QStringList{q("F1 clinic;2026-12-16;09:00;Ann Smith;31")});
+    new QTreeWidgetItem(clinic, QStringList{q("---;2026-12-16;09:30;Bo Li;32")});
+    scriptedPresenter().answerMessage(mrOk);
+    form->treeListClinicsClick(clinic);
+    ASSERT_EQ(scriptedPresenter().messages.size(), 1u);
+    EXPECT_EQ(scriptedPresenter().messages[0].instruction,
+              q("Pedigree number \"32\" does not exist"));
+    EXPECT_EQ(checkedTexts(*form->PedigreesLB), (QStringList{q("34"), q("31")}));
 }
 
 // The choice of numbers takes its room from the list of families: the dialog keeps its height, so

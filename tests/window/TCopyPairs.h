@@ -508,6 +508,91 @@ inline QStringList namedRows(const QSqlDatabase &db, const QString &number)
                               {}));
 }
 
+/** A route that writes over a family of the clinic or releases one. */
+enum class eRightsRoute { checkIn, copyToCentre, ignore };
+
+/**
+ * A group editor in group 1 ("tester") checks his own family "99" out, renames the laptop's copy
+ * "10" and gives it the holder the case names; the clinic's "10" is checked out by the holder and
+ * of the groups the case names. The route then writes over the clinic's "10" or releases it, or
+ * is refused before a row of either pair is touched.
+ */
+struct TRightsCase
+{
+    const char *name;
+    eRightsRoute route;
+    const char *clinicHolder; // the clinic's CheckedOutBy of "10"; empty: none
+    int clinicCheckedOut;
+    int clinicGroups; // GroupMembership of the clinic's "10"
+    const char *laptopHolder;
+    bool allowed;
+};
+
+inline void PrintTo(const TRightsCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
+/** The groups of the logged-on group editor: group 1 alone. */
+inline constexpr int kEditorsGroups = 2;
+/** Groups 0 and 2, which do not admit him. */
+inline constexpr int kOtherGroups = 5;
+
+inline const TRightsCase kRightsCases[] = {
+    {"checkInOverAnotherUsersCheckOut",
+     eRightsRoute::checkIn,
+     "holder",
+     1,
+     kEditorsGroups,
+     "holder",
+     false},
+    {"checkInOverOtherGroups", eRightsRoute::checkIn, "tester", 1, kOtherGroups, "tester", false},
+    {"checkInOverAnotherUsersCheckOutOfOtherGroups",
+     eRightsRoute::checkIn,
+     "holder",
+     1,
+     kOtherGroups,
+     "holder",
+     false},
+    {"checkInOverAFamilyNobodyCheckedOut",
+     eRightsRoute::checkIn,
+     "",
+     0,
+     kEditorsGroups,
+     "tester",
+     false},
+    {"checkInOfOwnCheckOut", eRightsRoute::checkIn, "tester", 1, kEditorsGroups, "tester", true},
+    {"copyToCentreOverOtherGroups",
+     eRightsRoute::copyToCentre,
+     "",
+     0,
+     kOtherGroups,
+     "tester",
+     false},
+    {"copyToCentreOverOwnGroups",
+     eRightsRoute::copyToCentre,
+     "",
+     0,
+     kEditorsGroups,
+     "tester",
+     true},
+    {"ignoreAnotherUsersCheckOut",
+     eRightsRoute::ignore,
+     "holder",
+     1,
+     kEditorsGroups,
+     "holder",
+     false},
+    {"ignoreOwnCheckOutOfOtherGroups",
+     eRightsRoute::ignore,
+     "tester",
+     1,
+     kOtherGroups,
+     "tester",
+     false},
+    {"ignoreOwnCheckOut", eRightsRoute::ignore, "tester", 1, kEditorsGroups, "tester", true},
+};
+
 /** Every row of every table of the database, the lock columns left out. */
 inline std::map<QString, QStringList> databaseDump(const QSqlDatabase &db)
 {
@@ -618,6 +703,18 @@ protected:
         TCopyEntryList list = entries(numbers);
         return copyCheckedPedigrees(
             list, laptop(), central(), laptopUser(), centralUser(), ckCheckIn, uaCheckedIn);
+    }
+    TCopyOutcome copyToCentre(const QStringList &numbers)
+    {
+        TCopyEntryList list = entries(numbers);
+        return copyCheckedPedigrees(
+            list, laptop(), central(), laptopUser(), centralUser(), ckCopyAndDelete, uaCopiedIn);
+    }
+    /** "Ignore checked out pedigree" for the entries of the check-in list. */
+    void release(const QStringList &texts)
+    {
+        TCopyEntryList list = entries(texts);
+        ignoreCheckedOutPedigrees(list, laptop(), central(), centralUser(), laptopUser());
     }
     /** One user row of each individual of the showcase family, and one of a stranger. */
     void addUserRows(const QString &number)
@@ -912,6 +1009,206 @@ protected:
         if (c.leftOut.empty() && c.atClinic.empty())
             copypairs::expectSameFamily(
                 clinicBefore, familyDump(pedigreeDB(), pedigreeDB(), number, {}), false);
+    }
+
+    /**
+     * Runs the case's route for a group editor of group 1 over the clinic's "10" as the case
+     * sets it: refused, every table of both pairs stays as it was and the window's message says
+     * so; allowed, the route does its work.
+     */
+    void expectRightsKept(const copypairs::TRightsCase &c)
+    {
+        using copypairs::eRightsRoute;
+        using copypairs::pedigreeID;
+        TUserRow editor;
+        editor.userID = QStringLiteral("tester");
+        editor.permissions.include(TUserDetails::kGroupEditor);
+        editor.groupMembership = bitset::fromMask(copypairs::kEditorsGroups);
+        editor.isValid = true;
+        UserDetails().fillFromLogOn(editor);
+
+        const QString number = QStringLiteral("10");
+        exec(QStringLiteral("UPDATE Pedigrees SET GroupMembership=%1 WHERE UserPedigreeID='99'")
+                 .arg(copypairs::kEditorsGroups));
+        ui().answerMessage(mrOk); // the clinic's user table the laptop lacks
+        ASSERT_EQ(checkOut({QStringLiteral("99")}).copied, 1);
+        ui().reset();
+        QSqlQuery onLaptop(laptop().database());
+        onLaptop.prepare(QStringLiteral("UPDATE Pedigrees SET UserPedigreeID=?, CheckedOut=?, "
+                                        "CheckedOutBy=? WHERE UserPedigreeID='99'"));
+        onLaptop.addBindValue(number);
+        onLaptop.addBindValue(c.route == eRightsRoute::copyToCentre ? 0 : 2);
+        onLaptop.addBindValue(QString::fromLatin1(c.laptopHolder));
+        ASSERT_TRUE(onLaptop.exec()) << onLaptop.lastError().text().toStdString();
+        QSqlQuery atClinic(pedigreeDB());
+        atClinic.prepare(QStringLiteral("UPDATE Pedigrees SET GroupMembership=?, CheckedOut=?, "
+                                        "CheckedOutBy=? WHERE UserPedigreeID=?"));
+        atClinic.addBindValue(c.clinicGroups);
+        atClinic.addBindValue(c.clinicCheckedOut);
+        atClinic.addBindValue(*c.clinicHolder ? QVariant(QString::fromLatin1(c.clinicHolder))
+                                              : QVariant());
+        atClinic.addBindValue(number);
+        ASSERT_TRUE(atClinic.exec()) << atClinic.lastError().text().toStdString();
+
+        const auto everyTable = [this] {
+            return std::vector<std::map<QString, QStringList>>{
+                copypairs::databaseDump(pedigreeDB()),
+                copypairs::databaseDump(userDB()),
+                copypairs::databaseDump(laptop().database()),
+                copypairs::databaseDump(laptopUser().database())};
+        };
+        const auto before = everyTable();
+        const int clinicRows = countOf(pedigreeDB(), number);
+        ASSERT_GT(clinicRows, 1);
+
+        for (int i = 0; i < 4; ++i)
+            ui().answerMessage(mrYes);
+        const QString entry = QStringLiteral("[x] ") + number;
+        int copied = 0;
+        switch (c.route) {
+        case eRightsRoute::checkIn:
+            copied = checkIn({entry}).copied;
+            break;
+        case eRightsRoute::copyToCentre:
+            copied = copyToCentre({number}).copied;
+            break;
+        case eRightsRoute::ignore:
+            release({entry});
+            break;
+        }
+        const std::vector<TMessageRequest> told = ui().messages;
+        ui().reset();
+
+        if (!c.allowed) {
+            EXPECT_EQ(copied, 0);
+            ASSERT_EQ(told.size(), 1u);
+            EXPECT_EQ(told[0].instruction,
+                      QStringLiteral("No pedigree number \"10\"\r\nor author is invalid"));
+            EXPECT_EQ(told[0].icon, tiError);
+            const auto after = everyTable();
+            for (std::size_t db = 0; db < before.size(); ++db)
+                EXPECT_EQ(copypairs::asText(after[db]), copypairs::asText(before[db])) << db;
+            return;
+        }
+        // The laptop's copy is gone; a copy took the place of the clinic's family.
+        EXPECT_EQ(pedigreeID(laptop().database(), number), -1);
+        if (c.route == eRightsRoute::ignore) {
+            EXPECT_EQ(copied, 0);
+            EXPECT_EQ(checkedOut(pedigreeDB(), number), 0);
+            EXPECT_EQ(countOf(pedigreeDB(), number), clinicRows);
+        } else {
+            EXPECT_EQ(copied, 1);
+            EXPECT_EQ(countOf(pedigreeDB(), number), 1);
+        }
+    }
+
+    /** How many individuals the family of the number has. */
+    static int countOf(const QSqlDatabase &db, const QString &number)
+    {
+        return scalar(db,
+                      QStringLiteral("SELECT COUNT(*) FROM Individuals WHERE PedigreeID=")
+                          + QString::number(copypairs::pedigreeID(db, number)))
+            .toInt();
+    }
+
+    /**
+     * After a copy, check-in, check-out or release: the clinic's connection and the kind the
+     * module was told are as before, the window's source opens the showcase family "10" at the
+     * clinic and stores a new family there, and a source bound to the laptop does the same with
+     * the laptop's family `laptopNumber`.
+     */
+    void expectOpensAndStoresAtBothPlaces(const QString &step,
+                                          eDBTypes toldKind,
+                                          const QString &laptopNumber)
+    {
+        SCOPED_TRACE(step.toStdString());
+        EXPECT_EQ(fModule->pedigreeDBType, toldKind);
+        ASSERT_NE(central().dialect(), nullptr);
+        EXPECT_EQ(&fModule->pedigreeDialect(), &TSqlDialect::ofKind(toldKind));
+        EXPECT_EQ(fSource->pedigreeConnection(), &central());
+        openAndStore(*fSource, QStringLiteral("10"), QStringLiteral("C-") + step);
+        {
+            const TPedigreeDataModule::TToldKindKept kept(fModule.get());
+            QObject owner;
+            TPedigreeDBSource atLaptop(&owner, fModule.get());
+            atLaptop.SetPedigreeConnection(laptop());
+            openAndStore(atLaptop, laptopNumber, QStringLiteral("L-") + step);
+        }
+        EXPECT_EQ(fModule->pedigreeDBType, toldKind);
+    }
+
+    static void openAndStore(TPedigreeDBSource &source, const QString &number, const QString &made)
+    {
+        TPedigree opened;
+        opened.setPedigreeNumber(number);
+        QString info = number;
+        bool boxSet = false;
+        ASSERT_EQ(source.getPedigree(601, opened, info, {}, boxSet, false), 0)
+            << number.toStdString();
+        EXPECT_GT(opened.numSymbols(), 1);
+        source.clearPedigreeLock(opened.DBPedigreeID());
+
+        TPedigree built;
+        roundtrip::buildFamily(built);
+        built.setPedigreeNumber(made);
+        ASSERT_EQ(source.createPedigreeInDB(built, true, true, nullptr, false), cpOK);
+        ASSERT_TRUE(source.savePedigree(built, false));
+        source.clearPedigreeLock(built.DBPedigreeID());
+        TPedigree stored;
+        stored.setPedigreeNumber(made);
+        info = made;
+        ASSERT_EQ(source.getPedigree(601, stored, info, {}, boxSet, false), 0);
+        source.clearPedigreeLock(stored.DBPedigreeID());
+        const QStringList differences = roundtrip::differences(built, stored);
+        EXPECT_TRUE(differences.isEmpty()) << differences.join(QLatin1Char('\n')).toStdString();
+    }
+
+    /**
+     * Checks "99" out and back in, checks it out and releases it, and copies a laptop family to
+     * the centre: after each the next family opens and stores at both places.
+     */
+    void expectEachActionLeavesBothPlacesWorking()
+    {
+        const eDBTypes toldKind = fModule->pedigreeDBType;
+        // The laptop's own family, "10" as it left the clinic.
+        const QString atLaptop = QStringLiteral("10");
+        for (int i = 0; i < 3; ++i)
+            ui().answerMessage(mrOk);
+        TCopyEntryList showcase = entries({atLaptop});
+        ASSERT_EQ(
+            copyCheckedPedigrees(
+                showcase, central(), laptop(), centralUser(), laptopUser(), ckJustCopy, uaCopiedOut)
+                .copied,
+            1);
+        ui().reset();
+        expectOpensAndStoresAtBothPlaces(QStringLiteral("copyOut"), toldKind, atLaptop);
+
+        const QString number = QStringLiteral("99");
+        for (int i = 0; i < 3; ++i)
+            ui().answerMessage(mrOk);
+        ASSERT_EQ(checkOut({number}).copied, 1);
+        ui().reset();
+        expectOpensAndStoresAtBothPlaces(QStringLiteral("checkOut"), toldKind, atLaptop);
+
+        ASSERT_EQ(checkIn({QStringLiteral("[x] ") + number}).copied, 1);
+        ui().reset();
+        expectOpensAndStoresAtBothPlaces(QStringLiteral("checkIn"), toldKind, atLaptop);
+
+        for (int i = 0; i < 3; ++i)
+            ui().answerMessage(mrOk);
+        ASSERT_EQ(checkOut({number}).copied, 1);
+        ui().reset();
+        release({QStringLiteral("[x] ") + number});
+        ASSERT_EQ(copypairs::pedigreeID(laptop().database(), number), -1);
+        expectOpensAndStoresAtBothPlaces(QStringLiteral("release"), toldKind, atLaptop);
+
+        // A family made on the laptop goes to the centre.
+        const QString made = QStringLiteral("L-release");
+        ASSERT_EQ(copyToCentre({made}).copied, 1);
+        ui().reset();
+        ASSERT_EQ(copypairs::pedigreeID(laptop().database(), made), -1);
+        expectOpensAndStoresAtBothPlaces(QStringLiteral("copyToCentre"), toldKind, atLaptop);
+        EXPECT_EQ(ui().pending(), 0u);
     }
 
     /** The `CheckedOut` state of the number's row; -1 without a row. */

@@ -205,4 +205,21 @@ TEST_F(CheckInOutActions, CopyBringsInAFamilyOnlyTheLaptopHolds)
     EXPECT_EQ(form->CopyCentrallyLB->count(), 0);
 }
 
+// A check-in, a copy to the centre and a release for a user the clinic's family does not admit,
+// or whose check-out it is not, change no row of either pair.
+class CheckInOutRights : public CopyPairsTest,
+                         public ::testing::WithParamInterface<copypairs::TRightsCase>
+{
+};
+
+TEST_P(CheckInOutRights, aRouteWritesOnlyOverWhatTheUserCheckedOutAndMayOpen)
+{
+    expectRightsKept(GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Routes,
+                         CheckInOutRights,
+                         ::testing::ValuesIn(copypairs::kRightsCases),
+                         [](const auto &info) { return std::string(info.param.name); });
+
 } // namespace

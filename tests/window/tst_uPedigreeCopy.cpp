@@ -371,6 +371,7 @@ struct TCheckInCase
     int answer;
     bool replaced;
     bool folderBlocked = false; // the folder for the centre's copy cannot be made
+    bool refused = false;       // refused as the window refuses a family, without a question
 };
 
 const TCheckInCase kCheckInCases[] = {
@@ -388,9 +389,11 @@ const TCheckInCase kCheckInCases[] = {
     {"setCheckedIn", "UPDATE Pedigrees SET CheckedOut=0 WHERE PedigreeID=%1", true, mrNo, false},
     {"checkedOutByAnother",
      "UPDATE Pedigrees SET CheckedOutBy='other' WHERE PedigreeID=%1",
-     true,
-     mrNo,
-     false},
+     false,
+     0,
+     false,
+     false,
+     true},
     {"releasedAndSaveFails",
      "UPDATE Pedigrees SET CheckedOut=0 WHERE PedigreeID=%1",
      true,
@@ -446,6 +449,13 @@ TEST_P(CheckInRules, noChangeAtTheCentreIsLostSilently)
         if (c.folderBlocked)
             ui().answerMessage(mrOk); // not saved, so not replaced
     }
+    if (c.refused)
+        ui().answerMessage([](const TMessageRequest &request) {
+            EXPECT_EQ(request.title, QStringLiteral("Checking pedigrees in"));
+            EXPECT_EQ(request.instruction,
+                      QStringLiteral("No pedigree number \"99\"\r\nor author is invalid"));
+            return int(mrOk);
+        });
     const TCopyOutcome outcome = checkIn({QStringLiteral("[2026-03-02]99")});
     EXPECT_EQ(outcome.copied, c.replaced ? 1 : 0);
     EXPECT_EQ(ui().pending(), 0u);

@@ -395,7 +395,9 @@ TEST_F(LibraryExports, LogOnRoutesAndTheRightsSuffix)
         {"rw|PeekModeGuestVisits", true, false, "rw", 0, false},
         {"ro|PeekModeGuestVisits", true, false, "ro|\xAC|e", 0, false},
         {"cp|PeekModeGuestVisits", true, false, "cp|\xAC|c", 0, false},
-        {"cpro|PeekModeGuestVisits", true, false, "cpro|\xAC|ce", 0, false},
+        // The copy flag is what canCopyPedigrees says: a reader with the copy right and a laptop
+        // database may not check pedigrees in or out.
+        {"cpro|PeekModeGuestVisits", true, false, "cpro|\xAC|e", 0, false},
         // The open marker counts only as the whole password of a plain name.
         {"rw|x|PeekModeGuestVisits", false, false, "rw|\xAC|e", 1, false},
         {"rw|secret", false, false, "rw|\xAC|e", 0, false},
@@ -420,6 +422,8 @@ TEST_F(LibraryExports, LogOnRoutesAndTheRightsSuffix)
         EXPECT_STREQ(name, c.reply);
         EXPECT_EQ(UserDetails().isValid(), c.valid);
         EXPECT_EQ(scriptedPresenter().messages.size(), std::size_t(c.messages));
+        EXPECT_EQ(QByteArray(name).endsWith("|\xAC|c") || QByteArray(name).endsWith("|\xAC|ce"),
+                  canCopyPedigrees());
         EXPECT_EQ(scriptedPresenter().pending(), 0u);
     }
 }

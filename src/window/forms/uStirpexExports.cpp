@@ -885,12 +885,11 @@ STIRPEX_EXPORT bool isUserAdministrator(bool *validUser, bool *cancelled, char *
             // The session row could not be written; the source has told the user.
             valid = false;
         }
-        // The name written back never carries a password.
+        // The name written back never carries a password; its copy flag is the library's own
+        // answer to whether the user may check pedigrees in and out.
         name = name.section(QLatin1Char('|'), 0, 0);
-        writeUserNameReply(userName,
-                           userNameReply(name,
-                                         UserDetails().CanCopyPedigrees(),
-                                         UserDetails().canWritePedigree()));
+        writeUserNameReply(
+            userName, userNameReply(name, canCopyPedigrees(), UserDetails().canWritePedigree()));
         return valid && administrator;
     });
 }

@@ -107,6 +107,13 @@ TEST_F(CopyPairsMariaDb, aSignalRaisedOnTheServerLeavesBothPairsAsTheyWere)
     EXPECT_EQ(checkedOut(laptop().database(), QStringLiteral("99")), 2);
 }
 
+// Between the clinic's embedded files and the laptop's server, each way, the module keeps
+// speaking to the clinic in the embedded engine's terms.
+TEST_F(CopyPairsMariaDb, eachActionLeavesBothPlacesWorking)
+{
+    expectEachActionLeavesBothPlacesWorking();
+}
+
 // The family taken to the server and back, edited there, comes back row for row.
 class LaptopRoundTripMariaDb : public CopyPairsMariaDb,
                                public ::testing::WithParamInterface<copypairs::TLaptopEdit>
