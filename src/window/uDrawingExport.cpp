@@ -9,6 +9,7 @@
 #include "foundation/uIniFile.h"
 #include "foundation/uMail.h"
 #include "foundation/uMessageDialog.h"
+#include "foundation/rezuzViewerUtils.h"
 #include "foundation/uPresenter.h"
 #include "foundation/uSaveOptions.h"
 #include "foundation/uSettingsFiles.h"
@@ -133,7 +134,7 @@ QString exportFileName(const TExportFormat &format, bool useSaveOptions, TPedigr
         TFileRequest request;
         request.kind = TFileRequest::Save;
         request.title = QLatin1String(format.title);
-        request.folder = (settings().*format.folder)();
+        request.folder = fileDialogFolder((settings().*format.folder)());
         request.fileName =
             family.PedigreeNumber() + QLatin1Char('.') + QLatin1String(format.suffix);
         request.filter = QLatin1String(format.filter);
