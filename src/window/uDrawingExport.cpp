@@ -2,6 +2,7 @@
 
 #include "database/uPedigreeDB.h"
 #include "database/uPedigreeDataModule.h"
+#include "foundation/rezuzViewerUtils.h"
 #include "foundation/uAttributes.h"
 #include "foundation/uCanvas.h"
 #include "foundation/uDrawingOriginScope.h"
@@ -9,7 +10,6 @@
 #include "foundation/uIniFile.h"
 #include "foundation/uMail.h"
 #include "foundation/uMessageDialog.h"
-#include "foundation/rezuzViewerUtils.h"
 #include "foundation/uPresenter.h"
 #include "foundation/uSaveOptions.h"
 #include "foundation/uSettingsFiles.h"

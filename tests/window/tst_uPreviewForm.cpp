@@ -510,11 +510,13 @@ TEST_F(PreviewForm, APdfPrintCutShortTellsWhetherAFileWasThereBefore)
         QString told;
     };
     const Case cases[] = {
-        {"a file there before", true,
+        {"a file there before",
+         true,
          QStringLiteral("The PDF file %1 could not be written whole; the file there before is "
                         "kept.")
              .arg(name)},
-        {"no file there before", false,
+        {"no file there before",
+         false,
          QStringLiteral("The PDF file %1 could not be written whole; no file was made.").arg(name)},
     };
     for (const Case &c : cases) {
