@@ -3,36 +3,35 @@
 # (in build-fuzz/, apart from the program's build) and runs each for a bounded time.
 #
 #   scripts/fuzz.sh [seconds per target, default 60] [target ...]
+#   scripts/fuzz.sh --build-only [target ...]
 #
 # Each target starts from its seeds in fuzz/corpus/<target> and keeps what it finds in
 # build-fuzz/corpus/<target>; a crash is written to build-fuzz/crashes/<target>/ and named in the
 # summary. LINEACOR_JOBS sets the build jobs (default: one per core); CXX may name another clang++.
-# The exit status is 1 when any target crashed. Not part of CI.
+# The exit status is 1 when any target crashed. CI builds the targets (--build-only), so that
+# a source they lack fails the run, and runs none.
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 seconds="${1:-60}"
 shift || true
+build_only=false
+if [ "$seconds" = --build-only ]; then
+  build_only=true
+fi
 build="$here/build-fuzz"
+# ccache takes the sources that use the precompiled header only with this sloppiness.
+export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:-pch_defines,time_macros}"
 cmake -S "$here/fuzz" -B "$build" -G Ninja \
   -DCMAKE_CXX_COMPILER="${CXX:-clang++}" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
-  targets=(fuzz_rtf fuzz_settings_file fuzz_connections_file fuzz_connection_string fuzz_dates
-           fuzz_csv fuzz_command_line fuzz_workbook
-           fuzz_disease_list_file
-           fuzz_plugin_reply
-           fuzz_link_file
-           fuzz_gedcom_reader
-           fuzz_xml_frame
-           fuzz_surgeon_general
-           fuzz_hl7_family
-           fuzz_converter_answer
-           fuzz_bayesmendel_reply
-           fuzz_word_letter
-           fuzz_sheet_letter
-           fuzz_excel_plugin)
+  # Every target of the build's list (fuzz/CMakeLists.txt), one a line.
+  mapfile -t targets <"$build/fuzz-targets.txt"
 fi
 cmake --build "$build" --parallel "${LINEACOR_JOBS:-$(nproc)}" --target "${targets[@]}"
+if $build_only; then
+  exit 0
+fi
 
 export QT_QPA_PLATFORM=offscreen
 # A clean home for each run: the readers look for settings files there.

@@ -6,6 +6,8 @@ packages=(
     build-essential cmake ninja-build ccache pkg-config file python3
     # The linker: much faster than the default one on the large test programs.
     lld
+    # The fuzz targets (scripts/fuzz.sh): clang with libFuzzer and the sanitizers' run-time.
+    clang libclang-rt-dev
     qt6-base-dev qt6-base-dev-tools qt6-svg-dev
     libqt6sql6-sqlite libqt6sql6-mysql libqt6sql6-odbc unixodbc tdsodbc
     # An outside clinical database of any make is reached through its ODBC driver; the tests

@@ -245,10 +245,11 @@ public:
     /** The library's folder + "QZUserDocuments/". */
     static QString lettersFolder();
     /**
-     * Whether the letters folder holds templates that are not listed because the settings do
-     * not ask for letters from a folder (with the add-ons library there to fill them).
+     * The line the letters menu shows on how to list the folder's templates: when the folder
+     * holds templates that the settings do not ask for, or holds none; empty when they are
+     * listed, or when the add-ons library that fills them is missing.
      */
-    static bool folderLettersTurnedOff();
+    static QString folderLettersHint();
 
     /**
      * Compares the database version the settings object holds with "1.35": an

@@ -110,11 +110,20 @@ QString TPedigreeDataModule::lettersFolder()
     return folders::libraryFolder() + QStringLiteral("QZUserDocuments/");
 }
 
-bool TPedigreeDataModule::folderLettersTurnedOff()
+QString TPedigreeDataModule::folderLettersHint()
 {
+    if (!qzAddOns().loaded())
+        return QString();
     const QString folder = lettersFolder();
-    return !settings().getLettersFromFolder() && qzAddOns().loaded() && QDir(folder).exists()
-           && !isFolderEmpty(folder);
+    const bool fromFolder = settings().getLettersFromFolder();
+    const QString tick = QStringLiteral("tick \"Get letter formats from folder\" on the General "
+                                        "tab of Attributes (Management tab)");
+    if (QDir(folder).exists() && !isFolderEmpty(folder))
+        return fromFolder ? QString() : QStringLiteral("To list the letter templates, ") + tick;
+    const QString putThere = QStringLiteral("To list letter templates, put them in the folder "
+                                            "\"%1\"")
+                                 .arg(QDir::toNativeSeparators(folder));
+    return fromFolder ? putThere : putThere + QStringLiteral(" and ") + tick;
 }
 
 void TPedigreeDataModule::GetUserLetters()

@@ -2,6 +2,7 @@
 
 #include "database/uPedigreeDB.h"
 #include "database/uPedigreeDataModule.h"
+#include "foundation/rezuzViewerUtils.h"
 #include "foundation/uAttributes.h"
 #include "foundation/uCanvas.h"
 #include "foundation/uDrawingOriginScope.h"
@@ -133,7 +134,7 @@ QString exportFileName(const TExportFormat &format, bool useSaveOptions, TPedigr
         TFileRequest request;
         request.kind = TFileRequest::Save;
         request.title = QLatin1String(format.title);
-        request.folder = (settings().*format.folder)();
+        request.folder = fileDialogFolder((settings().*format.folder)());
         request.fileName =
             family.PedigreeNumber() + QLatin1Char('.') + QLatin1String(format.suffix);
         request.filter = QLatin1String(format.filter);

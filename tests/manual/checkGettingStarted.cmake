@@ -19,6 +19,12 @@ set(kSections
   "Printing"
   "Adding a user")
 
+# (The PDF's text joins "ff" and "fi" into one letter: the words leave them out.)
+set(kKeyWords
+  "Use the keyboard in Quick Edit Mode: press Q to turn it on or"
+  "These keys do nothing while Quick Edit Mode is"
+  "in Quick Edit Mode, T makes dizygotic twins")
+
 if(NOT PDFTOTEXT)
   message(FATAL_ERROR "pdftotext is missing (poppler-utils)")
 endif()
@@ -48,6 +54,15 @@ foreach(manual ${kManuals})
     string(FIND "${text}" "${section}" at)
     if(at LESS 0)
       string(APPEND faults "\n  no section \"${section}\" in ${manual}")
+    endif()
+  endforeach()
+  # The keys that add relatives work only in Quick Edit Mode: the manual says so where it names
+  # them (a sentence may run over a line end).
+  string(REGEX REPLACE "[ \t\r\n]+" " " flowing "${text}")
+  foreach(words ${kKeyWords})
+    string(FIND "${flowing}" "${words}" at)
+    if(at LESS 0)
+      string(APPEND faults "\n  no \"${words}\" in ${manual}")
     endif()
   endforeach()
 endforeach()

@@ -1,5 +1,6 @@
 #include "TPlacedFamilyWindow.h"
 #include "database/uPedigreeDB.h"
+#include "foundation/rezuzViewerUtils.h"
 #include "foundation/uAttributes.h"
 #include "foundation/uBaseClasses.h"
 #include "foundation/uCanvas.h"
@@ -284,7 +285,7 @@ TEST_F(DrawingExport, EachFormatIsNamedItsFolderStoredWrittenAndLogged)
             EXPECT_EQ(asked.title, QLatin1String(c.title));
             EXPECT_EQ(asked.filter, QLatin1String(c.filter));
             EXPECT_EQ(asked.fileName, QLatin1String(c.proposed));
-            EXPECT_TRUE(asked.folder.isEmpty());
+            EXPECT_EQ(asked.folder, fileDialogFolder(QString())) << "no folder of its own yet";
             if (QLatin1String(c.chosen) != QLatin1String(c.written)) {
                 EXPECT_FALSE(QFile::exists(path(QLatin1String(c.chosen))));
             }
@@ -304,6 +305,31 @@ TEST_F(DrawingExport, EachFormatIsNamedItsFolderStoredWrittenAndLogged)
     EXPECT_FALSE(fForm->saveDrawingAs(soPNG, nullptr));
     ASSERT_EQ(scriptedPresenter().files.size(), 1u);
     EXPECT_EQ(scriptedPresenter().files[0].folder, path(QStringLiteral("out/")));
+}
+
+// Before a format has a folder of its own, its dialog opens where the GEDCOM export's opens
+// (and the print's: the documents folder, else the home folder), not where the process stands.
+TEST_F(DrawingExport, AFirstSaveDialogOpensWhereTheGedcomExportOpens)
+{
+    const QString former = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(fFiles.path()));
+    clearFolders();
+    fSettings.setGEDCOMDir(QString());
+    scriptedPresenter().reset();
+    scriptedPresenter().answerFile(QString());
+    fForm->ExportGEDCOMActionExecute(false);
+    ASSERT_EQ(scriptedPresenter().files.size(), 1u);
+    const QString proposed = scriptedPresenter().files[0].folder;
+    EXPECT_FALSE(proposed.isEmpty());
+    for (const eSaveOptionsFileType type : {soPNG, soEMF, soJPG, soBMP}) {
+        SCOPED_TRACE(int(type));
+        scriptedPresenter().reset();
+        scriptedPresenter().answerFile(QString());
+        EXPECT_FALSE(fForm->saveDrawingAs(type, nullptr));
+        ASSERT_EQ(scriptedPresenter().files.size(), 1u);
+        EXPECT_EQ(scriptedPresenter().files[0].folder, proposed);
+    }
+    QDir::setCurrent(former);
 }
 
 TEST_F(DrawingExport, AFailureIsToldUnderTheFormatsTitleAndNothingIsLogged)

@@ -82,6 +82,20 @@ protected:
         return captions;
     }
 
+    static QString tick()
+    {
+        return q("tick \"Get letter formats from folder\" on the General tab of Attributes "
+                 "(Management tab)");
+    }
+    /** The menu's line while templates in the folder are left unlisted. */
+    static QString tickLine() { return q("To list the letter templates, ") + tick(); }
+    /** The first part of the menu's line while the folder holds no template. */
+    static QString putLine(const QString &folder)
+    {
+        return q("To list letter templates, put them in the folder \"%1\"")
+            .arg(QDir::toNativeSeparators(folder));
+    }
+
     std::optional<TTemporaryLibrary> fFolder;
 };
 
@@ -111,24 +125,42 @@ TEST_F(LibraryAddOns, templatesLeftUnlistedByTheSwitchGiveOneLineSayingHowToList
     ASSERT_NO_FATAL_FAILURE(placeLibrary(true));
     ASSERT_NO_FATAL_FAILURE(open());
     QList<bool> enabled;
-    EXPECT_EQ(lettersShown(false, &enabled),
-              QStringList{q("To list the letter templates, tick \"Get letter formats from "
-                            "folder\" on the General tab of Attributes (Management tab)")});
+    EXPECT_EQ(lettersShown(false, &enabled), QStringList{tickLine()});
     EXPECT_EQ(enabled, QList<bool>{false}) << "a line to read, not a letter to run";
 
-    // Ticking the switch lists the templates; without templates there is nothing to turn on.
+    // Ticking the switch lists the templates; without templates the line says where they go.
     QAction *letters = window().action(q("LettersAction"));
     ASSERT_NE(letters, nullptr);
-    settings().setGetLettersFromFolder(true);
-    window().buildLettersMenu();
-    ASSERT_NE(letters->menu(), nullptr);
-    ASSERT_EQ(letters->menu()->actions().size(), 1);
-    EXPECT_EQ(letters->menu()->actions().front()->text(), q("Referral"));
-    ASSERT_TRUE(QFile::remove(fFolder->path() + q("QZUserDocuments/Referral.docx")));
-    settings().setGetLettersFromFolder(false);
-    window().buildLettersMenu();
-    EXPECT_TRUE(letters->menu()->actions().isEmpty());
-    EXPECT_FALSE(letters->isVisible());
+    const QString folder = fFolder->path() + q("QZUserDocuments/");
+    struct Case
+    {
+        const char *name;
+        bool withTemplate;
+        bool fromFolder;
+        QStringList shown;
+    };
+    const Case cases[] = {
+        {"a template, switched off", true, false, {tickLine()}},
+        {"a template, switched on", true, true, {q("Referral")}},
+        {"no template, switched off", false, false, {putLine(folder) + q(" and ") + tick()}},
+        {"no template, switched on", false, true, {putLine(folder)}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!c.withTemplate)
+            QFile::remove(folder + q("Referral.docx"));
+        settings().setGetLettersFromFolder(c.fromFolder);
+        window().buildLettersMenu();
+        ASSERT_NE(letters->menu(), nullptr);
+        QStringList captions;
+        for (const QAction *entry : letters->menu()->actions()) {
+            captions << entry->text();
+            EXPECT_EQ(entry->isEnabled(), c.withTemplate && c.fromFolder)
+                << entry->text().toStdString();
+        }
+        EXPECT_EQ(captions, c.shown);
+        EXPECT_TRUE(letters->isVisible());
+    }
     EXPECT_TRUE(scriptedPresenter().messages.empty());
 }
 
@@ -140,8 +172,7 @@ TEST_F(LibraryAddOns, templatesPutInTheFolderAfterTheWindowShowedAppearInTheNext
     const QString away = fFolder->path() + q("Referral.docx");
     ASSERT_TRUE(QFile::rename(letter, away));
     settings().setGetLettersFromFolder(false);
-    const QString line = q("To list the letter templates, tick \"Get letter formats from "
-                           "folder\" on the General tab of Attributes (Management tab)");
+    const QString line = tickLine();
     struct Case
     {
         const char *name;
@@ -159,7 +190,9 @@ TEST_F(LibraryAddOns, templatesPutInTheFolderAfterTheWindowShowedAppearInTheNext
         EXPECT_NE(letters, nullptr);
         if (!letters)
             return int(mrOk);
-        before = letters->isVisible() && letters->menu() ? QStringList{q("shown")} : QStringList();
+        if (letters->isVisible() && letters->menu())
+            for (const QAction *entry : letters->menu()->actions())
+                before << entry->text();
         // The clinic puts its template in the folder while the family is open.
         EXPECT_TRUE(QFile::rename(away, letter));
         for (const Case &c : cases) {
@@ -175,7 +208,9 @@ TEST_F(LibraryAddOns, templatesPutInTheFolderAfterTheWindowShowedAppearInTheNext
     });
     int32_t type = 601;
     ::showFamily(&type, "10", "", "", "", nullptr);
-    EXPECT_TRUE(before.isEmpty()) << "no template when the window showed";
+    EXPECT_EQ(before,
+              QStringList{putLine(fFolder->path() + q("QZUserDocuments/")) + q(" and ") + tick()})
+        << "no template when the window showed: the line says where they go";
     ASSERT_EQ(shown.size(), cases.size());
     for (std::size_t i = 0; i < cases.size(); ++i)
         EXPECT_EQ(shown[i], cases[i].shown) << cases[i].name;

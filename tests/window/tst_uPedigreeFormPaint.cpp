@@ -170,6 +170,21 @@ TEST_F(PedigreeFormPaint, TheStatusPanelsTellTheFamilyAndTheSession)
          [](TPedigree &p) { p.setIsReadOnlyPedigree(true); },
          5,
          QStringLiteral("<FONT color=\"#FFFFFF\" bgcolor=\"#FF0000\" size=11> Read only</FONT>")},
+        {"quick edit mode",
+         [&](TPedigree &p) {
+             trio(p);
+             settings().setQuickEdit(true);
+         },
+         5,
+         QStringLiteral("<FONT color=\"#FFFFFF\" bgcolor=\"#0000FF\" size=11>"
+                        "Quick Edit Mode</FONT>")},
+        {"read only in quick edit mode",
+         [](TPedigree &p) {
+             p.setIsReadOnlyPedigree(true);
+             settings().setQuickEdit(true);
+         },
+         5,
+         QStringLiteral("<FONT color=\"#FFFFFF\" bgcolor=\"#FF0000\" size=11> Read only</FONT>")},
         {"one symbol deleted",
          [&](TPedigree &p) {
              trio(p);
@@ -202,6 +217,7 @@ TEST_F(PedigreeFormPaint, TheStatusPanelsTellTheFamilyAndTheSession)
         pedigree().setIsReadOnlyPedigree(false);
         pedigree().GenerationDeviationPairs().clear();
         settings().setScaling(1.0f);
+        settings().setQuickEdit(false);
         c.build(pedigree());
         paint();
         EXPECT_EQ(fForm->statusPanelText(c.panel), c.expected);

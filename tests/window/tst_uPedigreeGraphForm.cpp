@@ -3,6 +3,7 @@
 #include "TWindowFixture.h"
 #include "dataentry/forms/uMemoForm.h"
 #include "foundation/forms/uWidgetPresenter.h"
+#include "foundation/rezuzViewerUtils.h"
 #include "foundation/uAnalysisData.h"
 #include "foundation/uAttributes.h"
 #include "foundation/uFolders.h"
@@ -232,11 +233,28 @@ TEST_F(GraphForm, savesTheGraphAsJpegSvgAndPngAndRemembersTheFolders)
 
     // Cancel writes nothing and remembers nothing.
     scriptedPresenter().reset();
-    user.WriteString("Marriage graphs", "JPEG directory", "/kept/");
+    const QString kept = fSaved.path() + QStringLiteral("/kept/");
+    ASSERT_TRUE(QDir().mkpath(kept));
+    user.WriteString("Marriage graphs", "JPEG directory", kept);
     scriptedPresenter().answerFile(QString());
     action(form, "SaveJPEGAction")->trigger();
-    EXPECT_EQ(user.ReadString("Marriage graphs", "JPEG directory", QString()), "/kept/");
-    EXPECT_EQ(scriptedPresenter().files[0].folder, "/kept/");
+    EXPECT_EQ(user.ReadString("Marriage graphs", "JPEG directory", QString()), kept);
+    EXPECT_EQ(scriptedPresenter().files[0].folder, kept);
+
+    // With no folder remembered, the dialogs open where the program's other file dialogs open
+    // (the documents folder, else the home folder), not where the process stands.
+    user.WriteString("Marriage graphs", "JPEG directory", QString());
+    user.WriteString("Marriage graphs", "EMF directory", QString());
+    fSettings.setPNGDir(QString());
+    for (const char *name : {"SaveJPEGAction", "EMFAction", "PNGAction"}) {
+        SCOPED_TRACE(name);
+        scriptedPresenter().reset();
+        scriptedPresenter().answerFile(QString());
+        action(form, name)->trigger();
+        ASSERT_EQ(scriptedPresenter().files.size(), 1u);
+        EXPECT_EQ(scriptedPresenter().files[0].folder, fileDialogFolder(QString()));
+        EXPECT_FALSE(scriptedPresenter().files[0].folder.isEmpty());
+    }
 }
 
 TEST_F(GraphForm, copyPutsSvgAndAnImageOnTheClipboard)

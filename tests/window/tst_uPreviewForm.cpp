@@ -488,6 +488,56 @@ TEST_F(PreviewForm, APdfPrintCutShortKeepsTheFileBeforeAndIsTold)
     EXPECT_EQ(folderFiles(), QStringList{QStringLiteral("printed.pdf")});
 }
 
+// A print cut short says what became of the chosen file: one there before is kept, a new one
+// is not made; only the first may say that a file is kept.
+TEST_F(PreviewForm, APdfPrintCutShortTellsWhetherAFileWasThereBefore)
+{
+    const auto print = [this](bool cutShort) {
+        auto form = makePreview(blockDrawing(300, 200));
+        scriptedPresenter().answerModal(QDialog::Accepted); // the print dialog
+        if (cutShort)
+            scriptedPresenter().answerMessage(mrOk);
+        form->PrintActionExecute();
+    };
+    print(false);
+    const qint64 whole = QFileInfo(pdfFile()).size();
+    ASSERT_GT(whole, 0);
+    const QString name = QDir::toNativeSeparators(pdfFile());
+    struct Case
+    {
+        const char *name;
+        bool fileBefore;
+        QString told;
+    };
+    const Case cases[] = {
+        {"a file there before",
+         true,
+         QStringLiteral("The PDF file %1 could not be written whole; the file there before is "
+                        "kept.")
+             .arg(name)},
+        {"no file there before",
+         false,
+         QStringLiteral("The PDF file %1 could not be written whole; no file was made.").arg(name)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        scriptedPresenter().reset();
+        if (!c.fileBefore) {
+            ASSERT_TRUE(QFile::remove(pdfFile()));
+        }
+        const QByteArray before = bytesOf(pdfFile());
+        {
+            const TFileSizeLimit limit(rlim_t(whole / 2));
+            print(true);
+        }
+        ASSERT_EQ(scriptedPresenter().messages.size(), 1u);
+        EXPECT_EQ(scriptedPresenter().messages[0].instruction,
+                  QStringLiteral("The printer could not finish printing. ") + c.told);
+        EXPECT_EQ(QFile::exists(pdfFile()), c.fileBefore);
+        EXPECT_EQ(bytesOf(pdfFile()), before);
+    }
+}
+
 TEST_F(PreviewForm, PdfPrinterWithoutAFileProposesThePedigreeNumberInTheDocumentsFolder)
 {
     fPrinter.setOutputFileName(QString());

@@ -86,8 +86,9 @@ TPdfPrintFile::TPdfPrintFile(QPrinter &printer)
         if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
             fWriting = name;
             // The rights of the file it replaces, or of a new file in that place.
-            const bool given = chosen.exists() ? file.setPermissions(QFile(fChosen).permissions())
-                                               : folders::shareNewFile(file, fChosen);
+            fReplaces = chosen.exists();
+            const bool given = fReplaces ? file.setPermissions(QFile(fChosen).permissions())
+                                         : folders::shareNewFile(file, fChosen);
             if (!given) {
                 fError = fChosen + QStringLiteral(": ") + file.errorString();
                 file.close();
@@ -134,8 +135,10 @@ bool TPdfPrintFile::putInPlace(QString &error)
         error = fError;
         return false;
     }
-    const QString notWhole = QStringLiteral("The PDF file %1 could not be written whole; "
-                                            "the file there before is kept.")
+    const QString notWhole = (fReplaces ? QStringLiteral("The PDF file %1 could not be written "
+                                                         "whole; the file there before is kept.")
+                                        : QStringLiteral("The PDF file %1 could not be written "
+                                                         "whole; no file was made."))
                                  .arg(QDir::toNativeSeparators(fChosen));
     QFile file(fWriting);
     if (!file.open(QIODevice::ReadOnly) || !isWholePdf(file)) {

@@ -41,8 +41,8 @@ public:
     bool ready(QString &error) const;
     /**
      * After the painter ended well: the job's file, whole, under the chosen name; false with the
-     * reason in `error` when the file is not whole or could not be put there (the file there
-     * before is kept).
+     * reason in `error` when the file is not whole or could not be put there (a file there
+     * before is kept; a new one is not made).
      */
     bool putInPlace(QString &error);
 
@@ -51,4 +51,5 @@ private:
     QString fChosen; // empty for a printer that feeds a queue
     QString fWriting;
     QString fError;
+    bool fReplaces = false; // a file had the chosen name before the job
 };

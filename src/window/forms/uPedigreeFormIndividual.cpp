@@ -324,14 +324,12 @@ void TPedigreeForm::buildLettersMenu()
         QAction *entry = fLettersMenu->addAction(list[i].first);
         connect(entry, &QAction::triggered, this, [this, t] { lettersClick(t); });
     }
-    // Templates placed in the folder stay unlisted until the switch is on: say where it is.
-    const bool switchedOff = TPedigreeDataModule::folderLettersTurnedOff();
-    if (switchedOff)
-        fLettersMenu->addAction(QStringLiteral("To list the letter templates, tick \"Get letter "
-                                               "formats from folder\" on the General tab of "
-                                               "Attributes (Management tab)"))
-            ->setEnabled(false);
-    letters->setVisible(!list.empty() || switchedOff);
+    // Templates placed in the folder stay unlisted until the switch is on, and none are listed
+    // from an empty folder: say what lists them.
+    const QString hint = TPedigreeDataModule::folderLettersHint();
+    if (!hint.isEmpty())
+        fLettersMenu->addAction(hint)->setEnabled(false);
+    letters->setVisible(!list.empty() || !hint.isEmpty());
 }
 
 void TPedigreeForm::lettersClick(int t)

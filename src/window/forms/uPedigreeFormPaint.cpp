@@ -423,6 +423,9 @@ void TPedigreeForm::updateStatusPanels()
     } else if (pedigree.IsReadOnlyPedigree()) {
         state = QStringLiteral(" Read only");
         colour = clRed;
+    } else if (::settings().QuickEdit()) {
+        // The legend's title: the keys it lists work only while this mode is on.
+        state = QStringLiteral("Quick Edit Mode");
     }
     QLabel *statePanel = statusPanel(5);
     const QString html = QStringLiteral("<FONT color=\"#FFFFFF\" bgcolor=\"") + htmlColour(colour)

@@ -1,6 +1,7 @@
 #include "window/forms/uPedigreeGraphForm.h"
 
 #include "dataentry/forms/uMemoForm.h"
+#include "foundation/rezuzViewerUtils.h"
 #include "foundation/uAnalysisData.h"
 #include "foundation/uAttributes.h"
 #include "foundation/uFolders.h"
@@ -241,7 +242,7 @@ TPedigreeGraphForm::askFile(const QString &key, const QString &suffix, const QSt
     TMemIniFile &user = settingsFiles().userSettings();
     TFileRequest request;
     request.kind = TFileRequest::Save;
-    request.folder = user.ReadString(kMarriageGraphs, key, QString());
+    request.folder = fileDialogFolder(user.ReadString(kMarriageGraphs, key, QString()));
     request.fileName =
         fGraph->pedigree().PedigreeNumber() + QStringLiteral(" marriage node graph.") + suffix;
     request.defaultSuffix = suffix;
@@ -311,7 +312,7 @@ void TPedigreeGraphForm::PNGActionExecute()
     TFileRequest request;
     request.kind = TFileRequest::Save;
     request.title = QStringLiteral("Save to PNG file");
-    request.folder = settings().PNGDir();
+    request.folder = fileDialogFolder(settings().PNGDir());
     request.fileName = fGraph->pedigree().PedigreeNumber() + QStringLiteral(".png");
     request.defaultSuffix = QStringLiteral("png");
     request.filter = QStringLiteral("PNG files (*.png)");
