@@ -35,7 +35,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -773,6 +777,48 @@ TEST_F(DrawingExport, TheImageFilesHaveOneSizeOneDrawingAndAWhiteNote)
                 backgroundPixels += c.image.pixel(x, y) == windowColour;
         EXPECT_EQ(backgroundPixels, 0);
     }
+}
+
+// The family stands at the drawing's left edge: the daughter's symbol and the sibship line
+// reach left of the drawing origin. The PNG and the JPEG made without the window and the bitmap
+// copy are the window's own picture: one size, the same ink, whole and clear of the edges.
+TEST_F(DrawingExport, ThePicturesMadeWithoutTheWindowHoldEveryLine)
+{
+    object().FreeObjects();
+    addPlacedPeople(pedigree(),
+                    {{female, -1, -1, 10, 10},
+                     {male, -1, -1, 30, 10},
+                     {female, 0, 1, 0, 30},
+                     {male, 0, 1, 40, 30}});
+    layOutAsPlaced();
+    fSettings.setResolution(96, 96);
+    const QRect whole = paintedWithRoomAround();
+    const QImage fromWindow = savedAs("window.png", soPNG);
+    ASSERT_FALSE(fromWindow.isNull());
+    expectWholeInside(fromWindow, paintOf(fromWindow), whole);
+    const QRect windowInk = inkOf(fromWindow);
+
+    fForm->exportPNGAnonymously(path(QStringLiteral("library.png")));
+    fForm->exportJPEGAnonymously(path(QStringLiteral("library.jpg")));
+    std::map<std::string, QImage> images{
+        {"library.png", QImage(path(QStringLiteral("library.png")))},
+        {"library.jpg", QImage(path(QStringLiteral("library.jpg")))}};
+    {
+        QImage probe(1, 1, QImage::Format_RGB32);
+        TPainterCanvas measure(&probe);
+        object().copyToBitmap(images["bitmap copy"], measure);
+    }
+    for (const auto &[name, image] : images) {
+        SCOPED_TRACE(name);
+        ASSERT_FALSE(image.isNull());
+        EXPECT_EQ(image.size(), fromWindow.size());
+        const QRect ink = inkOf(image);
+        EXPECT_NEAR(ink.left(), windowInk.left(), 2);
+        EXPECT_NEAR(ink.top(), windowInk.top(), 2);
+        EXPECT_NEAR(ink.right(), windowInk.right(), 2);
+        EXPECT_NEAR(ink.bottom(), windowInk.bottom(), 2);
+    }
+    EXPECT_EQ(logged(), (std::vector<eUserActionKinds>{uaSavePNG, uaSavePNG, uaSaveJPeg}));
 }
 
 // A note the family has never drawn, placed right of it, and the couple's name written over their
