@@ -431,6 +431,21 @@ void TPedigree::getDimensions(TCanvas &canvas, int &oX, int &oY, int &width, int
     drawn.setFont(scaledTextFont());
     for (const auto &proband : fProbands)
         proband->Draw(drawn, textBoxes, crossed);
+    // The marker blocks under the symbols, framed and labelled, with the markers' names left of
+    // the leftmost individuals, drawn as the symbols draw them, wherever the canvas measured on
+    // ends.
+    if (settings.ShowGeneticMarkers()) {
+        const TRect formerClip = drawn.clipRect();
+        constexpr int kFar = INT_MAX / 4;
+        drawn.setClipRect({-kFar, -kFar, kFar, kFar});
+        for (const auto &symbol : fSymbols) {
+            if (!symbol->visible() || symbol->isDeleted() || symbol->Markers().numMarkers() == 0)
+                continue;
+            symbol->setPedigreeMarkerList(&fCurrentMarkers);
+            symbol->Draw(drawn, oTrial, false);
+        }
+        drawn.setClipRect(formerClip);
+    }
     canvas.setFont(formerFont);
     if (!drawn.isEmpty())
         extendBy(offsetRect(drawn.bounds(), origin.X, origin.Y));
@@ -439,10 +454,6 @@ void TPedigree::getDimensions(TCanvas &canvas, int &oX, int &oY, int &width, int
         symbol->setObjectRect(rect);
     // The lines were laid out anew: a selected one is replaced by its successor.
     keepSelectedLine();
-
-    if (settings.ShowGeneticMarkers())
-        for (const auto &symbol : fSymbols)
-            symbol->Markers().checkPosition(oX, oY, width, height);
 
     width += separationUnits;
     height += separationUnits;

@@ -40,10 +40,6 @@
 
 namespace {
 
-// The drawing is recorded from this far above and left of its first individual (the controller
-// moves the origin so); the right and bottom keep the one separation the extent includes.
-constexpr int kMetafileMargin = 64;
-
 const QString kSvgSuffix = QStringLiteral("svg");
 const QString kSizeProblem =
     QStringLiteral("There was a problem, probably with the size of the pedigree drawing");
@@ -173,15 +169,9 @@ TDrawingFrame frameDrawing(eMetafileTypes kind, TPedigreeObject &pedigree, TCanv
                            std::max(area.height(), kMinimumCopySide));
         frame.output = oCopy;
     } else {
-        int oX = 0;
-        int oY = 0;
-        int width = 0;
-        int height = 0;
-        pedigree.getDimensions(canvas, pedigree.Pedigree(), oX, oY, width, height);
+        // The controller draws from the picture's corner.
+        frame.size = pedigree.pictureFrame(canvas).size;
         setDrawingOrigin(0, 0);
-        // The controller draws from the margin above and left of the drawing's own corner.
-        frame.size = QSize(std::max(width - oX + kMetafileMargin, 1),
-                           std::max(height - oY + kMetafileMargin, 1));
     }
     return frame;
 }
@@ -349,6 +339,34 @@ std::optional<QString> sendDrawing(eMetafileTypes kind,
     return std::nullopt;
 }
 
+/** The image of the drawing written to the file in the format (PNG, JPEG or bitmap). */
+std::optional<QString> writeImage(const TExportFormat &format,
+                                  TPedigreeObject &pedigree,
+                                  TCanvas &canvas,
+                                  const QString &name,
+                                  QPicture &metafile)
+{
+    try {
+        if (&format == &kPNG) {
+            // Band by band, so a wide family never needs its whole bitmap at once.
+            QString error;
+            if (!pedigree.copyToPngFile(name, canvas, error, bandedpng::kBandRows))
+                return error;
+            return std::nullopt;
+        }
+        makePedigreeMetafile(sendToTempFile, pedigree, canvas, false, metafile);
+        const QImage image = pictureImage(metafile);
+        return writeWhole(name, [&](QSaveFile &file) -> std::optional<QString> {
+            QImageWriter writer(&file, format.imageFormat);
+            if (image.isNull() || !writer.write(image))
+                return name + QStringLiteral(": ") + writer.errorString();
+            return std::nullopt;
+        });
+    } catch (const std::exception &error) {
+        return QString::fromLocal8Bit(error.what());
+    }
+}
+
 bool saveAsImage(const TExportFormat &format,
                  const TSaveOptions *options,
                  TPedigreeObject &pedigree,
@@ -358,27 +376,8 @@ bool saveAsImage(const TExportFormat &format,
     const QString name = exportFileName(format, options != nullptr, pedigree.Pedigree());
     if (name.isEmpty())
         return false;
-    std::optional<QString> failed;
-    try {
-        if (&format == &kPNG) {
-            // Band by band, as the run without the window writes it, cut as the picture is.
-            QString error;
-            if (!pedigree.copyToPngFile(name, canvas, error, bandedpng::kBandRows, kMetafileMargin))
-                failed = error;
-        } else {
-            makePedigreeMetafile(sendToTempFile, pedigree, canvas, false, metafile);
-            const QImage image = pictureImage(metafile);
-            failed = writeWhole(name, [&](QSaveFile &file) -> std::optional<QString> {
-                QImageWriter writer(&file, format.imageFormat);
-                if (image.isNull() || !writer.write(image))
-                    return name + QStringLiteral(": ") + writer.errorString();
-                return std::nullopt;
-            });
-        }
-    } catch (const std::exception &error) {
-        failed = QString::fromLocal8Bit(error.what());
-    }
-    if (failed) {
+    if (const std::optional<QString> failed =
+            writeImage(format, pedigree, canvas, name, metafile)) {
         tellExportFailure(format, *failed);
         return false;
     }
@@ -492,6 +491,25 @@ bool savePedigreeAsBitmap(const TSaveOptions *options,
                           QPicture &metafile)
 {
     return saveAsImage(kBitmap, options, pedigree, canvas, metafile);
+}
+
+std::optional<QString> writeDrawingImage(eSaveOptionsFileType type,
+                                         TPedigreeObject &pedigree,
+                                         TCanvas &canvas,
+                                         const QString &fileName,
+                                         QPicture &metafile)
+{
+    switch (type) {
+    case soPNG:
+        return writeImage(kPNG, pedigree, canvas, fileName, metafile);
+    case soJPG:
+        return writeImage(kJPEG, pedigree, canvas, fileName, metafile);
+    case soBMP:
+        return writeImage(kBitmap, pedigree, canvas, fileName, metafile);
+    case soEMF:
+        break;
+    }
+    return fileName + QStringLiteral(": not an image format");
 }
 
 bool closeOptionsWantDrawing(const TSaveOptions &options, QObject *owner)

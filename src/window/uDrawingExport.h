@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 class QObject;
 class QPicture;
 class TCanvas;
@@ -52,6 +54,17 @@ bool savePedigreeAsBitmap(const TSaveOptions *options,
                           TPedigreeObject &pedigree,
                           TCanvas &canvas,
                           QPicture &metafile);
+
+/**
+ * Writes the drawing to the file as the image exports write it (PNG, JPEG or bitmap; the picture
+ * of the whole drawing, whole or not at all), without a dialog, a message or a log entry. The
+ * reason when it could not be written.
+ */
+std::optional<QString> writeDrawingImage(eSaveOptionsFileType type,
+                                         TPedigreeObject &pedigree,
+                                         TCanvas &canvas,
+                                         const QString &fileName,
+                                         QPicture &metafile);
 
 /**
  * Whether the save-on-close options want a drawing of the family: "always" does, "sometimes"

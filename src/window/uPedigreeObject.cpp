@@ -484,44 +484,49 @@ void TPedigreeObject::drawPedigree(TPedigree &pedigree,
     }
 }
 
-void TPedigreeObject::copyToBitmap(QImage &bm, TCanvas &theCanvas)
+TPedigreeObject::TPictureFrame TPedigreeObject::pictureFrame(TCanvas &canvas)
 {
+    // The marker names stand left of the leftmost individuals, as the drawing writes them.
+    if (settings().ShowGeneticMarkers() && fStructuredPedigree)
+        fStructuredPedigree->getLeftMost();
     int oX = 0;
     int oY = 0;
     int width = 0;
     int height = 0;
-    fPedigree->getDimensions(theCanvas, oX, oY, width, height);
-    bm = QImage(qMax(width, 1), qMax(height, 1), QImage::Format_RGB32);
+    fPedigree->getDimensions(canvas, oX, oY, width, height);
+    return {{oX - kCopyMargin, oY - kCopyMargin},
+            QSize(std::max(width - oX + kCopyMargin, 1), std::max(height - oY + kCopyMargin, 1))};
+}
+
+void TPedigreeObject::copyToBitmap(QImage &bm, TCanvas &theCanvas)
+{
+    const TPictureFrame frame = pictureFrame(theCanvas);
+    const TDrawingOriginScope atCorner(frame.corner.X, frame.corner.Y);
+    bm = QImage(frame.size, QImage::Format_RGB32);
     bm.fill(Qt::white);
     TPainterCanvas bitmapCanvas(&bm);
     bitmapCanvas.setFont(settings().textFont());
     bool overlaps = false;
-    fPedigree->draw(bitmapCanvas, false, oBitmap, oX, overlaps);
+    fPedigree->draw(bitmapCanvas, false, oBitmap, frame.corner.X + kCopyMargin, overlaps);
 }
 
 bool TPedigreeObject::copyToPngFile(const QString &fileName,
                                     TCanvas &theCanvas,
                                     QString &error,
-                                    int bandRows,
-                                    std::optional<int> cornerMargin)
+                                    int bandRows)
 {
-    int oX = 0;
-    int oY = 0;
-    int width = 0;
-    int height = 0;
-    fPedigree->getDimensions(theCanvas, oX, oY, width, height);
-    std::optional<TDrawingOriginScope> atCorner;
-    if (cornerMargin)
-        atCorner.emplace(oX - *cornerMargin, oY - *cornerMargin);
+    const TPictureFrame frame = pictureFrame(theCanvas);
+    const TDrawingOriginScope atCorner(frame.corner.X, frame.corner.Y);
+    const int leftPos = frame.corner.X + kCopyMargin;
     // As copyToBitmap draws, the annotations' rich text painted in its place on each band.
-    const auto drawing = [this, oX](TCanvas &canvas,
-                                    const std::function<void(bandedpng::TPainting)> &later) {
+    const auto drawing = [this, leftPos](TCanvas &canvas,
+                                         const std::function<void(bandedpng::TPainting)> &later) {
         canvas.setFont(settings().textFont());
         bool overlaps = false;
         fPedigree->draw(canvas,
                         false,
                         oBitmap,
-                        oX,
+                        leftPos,
                         overlaps,
                         [&later](TAnnotation &annotation, TCanvas &, eOutput outputType) {
                             later([&annotation, outputType](TCanvas &band) {
@@ -529,14 +534,8 @@ bool TPedigreeObject::copyToPngFile(const QString &fileName,
                             });
                         });
     };
-    // The picture reaches from the drawing origin to the drawing's right and bottom edges.
-    const TPoint origin = drawingOrigin();
-    return bandedpng::writePng(fileName,
-                               std::max(width - origin.X, 1),
-                               std::max(height - origin.Y, 1),
-                               drawing,
-                               error,
-                               bandRows);
+    return bandedpng::writePng(
+        fileName, frame.size.width(), frame.size.height(), drawing, error, bandRows);
 }
 
 void TPedigreeObject::copyToMetafile(QPicture &metafile, eOutput putTo, eMetafileTypes metafileType)

@@ -5,6 +5,7 @@
 #include "foundation/uEnumerations.h"
 #include "foundation/uGraphics.h"
 
+#include <QSize>
 #include <QString>
 
 #include <functional>
@@ -128,20 +129,33 @@ public:
                       TColor colour,
                       eOutput outputTo,
                       eMetafileTypes metafileType);
-    /** The bitmap gets the drawing's size and the family drawn on it; `canvas` measures. */
+    /** What a picture of the whole drawing covers, in drawing pixels. */
+    struct TPictureFrame
+    {
+        /** Its top left corner: a margin above and left of the drawing's extent. */
+        TPoint corner;
+        /** Reaching to the extent's right and bottom edges, which keep a separation's room. */
+        QSize size;
+    };
+    /**
+     * The frame every picture of the whole drawing has (the image files, the SVG, the copies
+     * made without the window), the drawing measured as it is drawn; `canvas` measures.
+     */
+    TPictureFrame pictureFrame(TCanvas &canvas);
+    /**
+     * The bitmap gets the picture's frame and the family drawn on it from its corner (the
+     * origin is put back afterwards); `canvas` measures.
+     */
     void copyToBitmap(QImage &bm, TCanvas &theCanvas);
     /**
      * Writes the bitmap's picture as a PNG file without making the whole bitmap: band by band
-     * of about bandRows rows, from the drawing origin to the drawing's right and bottom edges;
-     * with cornerMargin, from that far above and left of the drawing's own corner (the origin
-     * is put back afterwards). Returns false with error as "<fileName>: <reason>"; no file is
-     * left then.
+     * of about bandRows rows, the picture's frame from its corner (the origin is put back
+     * afterwards). Returns false with error as "<fileName>: <reason>"; no file is left then.
      */
     bool copyToPngFile(const QString &fileName,
                        TCanvas &theCanvas,
                        QString &error,
-                       int bandRows = bandedpng::kBandRows,
-                       std::optional<int> cornerMargin = std::nullopt);
+                       int bandRows = bandedpng::kBandRows);
     /** The family drawn into the metafile for the output. */
     void copyToMetafile(QPicture &metafile, eOutput putTo, eMetafileTypes metafileType);
     void getDimensions(TCanvas &canvas, TPedigree &pedigree, int &oX, int &oY, int &w, int &h);

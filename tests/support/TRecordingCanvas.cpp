@@ -1,6 +1,12 @@
 #include "TRecordingCanvas.h"
 
+#include "foundation/uBoundsCanvas.h"
+
+#include <QImage>
+
+#include <cmath>
 #include <cstdlib>
+#include <optional>
 
 const char *canvasOpName(TCanvasOp op)
 {
@@ -29,13 +35,31 @@ const char *canvasOpName(TCanvasOp op)
     return "?";
 }
 
-TRecordingCanvas::TRecordingCanvas(const TRect &bounds, int pixelsPerInch)
+struct TRecordingCanvas::TFontMeasure
+{
+    explicit TFontMeasure(int pixelsPerInch)
+        : image(1, 1, QImage::Format_RGB32)
+    {
+        const int dotsPerMeter = int(std::lround(pixelsPerInch / 0.0254));
+        image.setDotsPerMeterX(dotsPerMeter);
+        image.setDotsPerMeterY(dotsPerMeter);
+        canvas.emplace(&image);
+    }
+    QImage image;
+    std::optional<TPainterCanvas> canvas;
+};
+
+TRecordingCanvas::TRecordingCanvas(const TRect &bounds, int pixelsPerInch, TTextMetrics metrics)
     : fBounds(bounds)
     , fClip(bounds)
     , fPixelsPerInch(pixelsPerInch > 0 ? pixelsPerInch : 96)
 {
+    if (metrics == TTextMetrics::Fonts)
+        fFonts = std::make_unique<TFontMeasure>(fPixelsPerInch);
     initialiseFont();
 }
+
+TRecordingCanvas::~TRecordingCanvas() = default;
 
 std::vector<TCanvasRecord> TRecordingCanvas::recordsOf(TCanvasOp op) const
 {
@@ -115,6 +139,20 @@ void TRecordingCanvas::doArc(const TRect &r, const TPoint &start, const TPoint &
 
 void TRecordingCanvas::doTextOut(const TPoint &at, const QString &text)
 {
+    if (fFonts) {
+        // Where the line and the letters reach, as the image writes the text.
+        TBoundsCanvas written(*fFonts->canvas);
+        written.font() = font();
+        written.setTextAlign(textAlign());
+        written.textOut(at.X, at.Y, text);
+        TCanvasRecord &rec = record(TCanvasOp::TextOut);
+        rec.points = {at};
+        // The bounds take a pixel more all round for the letters' smoothed edges.
+        rec.rect = written.isEmpty() ? TRect{at.X, at.Y, at.X, at.Y}
+                                     : inflateRect(written.bounds(), -1, -1);
+        rec.text = text;
+        return;
+    }
     const TSize size = doTextExtent(text);
     int left = at.X;
     switch (textAlign() & kHorizontalAlignMask) {
@@ -148,6 +186,10 @@ void TRecordingCanvas::doTextOut(const TPoint &at, const QString &text)
 
 TSize TRecordingCanvas::doTextExtent(const QString &text)
 {
+    if (fFonts) {
+        fFonts->canvas->font() = font();
+        return fFonts->canvas->textExtent(text);
+    }
     const int height = font().Height == 0 ? kReferenceHeight : std::abs(font().Height);
     const auto scaled = [height](int reference) {
         return roundHalfEven(double(reference) * height / kReferenceHeight);

@@ -5,6 +5,7 @@
 #include <QSize>
 #include <QString>
 
+#include <memory>
 #include <vector>
 
 enum class TCanvasOp {
@@ -43,11 +44,21 @@ struct TCanvasRecord
     TRect clip;
 };
 
+/** How a recording canvas measures its texts. */
+enum class TTextMetrics {
+    /** Fixed boxes, the same on every machine. */
+    Fixed,
+    /** The fonts the program draws with, as an image of the canvas's resolution measures them. */
+    Fonts,
+};
+
 /**
  * A canvas that draws nothing and records every drawing call. Its text metrics are
- * fixed, so no test depends on the fonts of the machine: a character is
+ * fixed by default, so no test depends on the fonts of the machine: a character is
  * kCharWidth pixels wide and a line kLineHeight pixels high at the default
- * character height of 11 pixels, both growing in proportion to |font height|.
+ * character height of 11 pixels, both growing in proportion to |font height|. Measured
+ * with the fonts, a text's box is where its line and its letters reach as an image draws
+ * them.
  */
 class TRecordingCanvas : public TCanvas
 {
@@ -57,7 +68,10 @@ public:
     static constexpr int kReferenceHeight = 11;
 
     /** A canvas of the given size (its clip rectangle) and resolution. */
-    explicit TRecordingCanvas(const TRect &bounds = {0, 0, 2000, 2000}, int pixelsPerInch = 96);
+    explicit TRecordingCanvas(const TRect &bounds = {0, 0, 2000, 2000},
+                              int pixelsPerInch = 96,
+                              TTextMetrics metrics = TTextMetrics::Fixed);
+    ~TRecordingCanvas() override;
 
     const std::vector<TCanvasRecord> &records() const { return fRecords; }
     void clearRecords() { fRecords.clear(); }
@@ -99,4 +113,7 @@ private:
     int fPixelsPerInch;
     TColor fPixelColour = clWhite;
     bool fCoversAllGlyphs = true;
+    /** The image and its canvas that measure with the fonts; none with the fixed metrics. */
+    struct TFontMeasure;
+    std::unique_ptr<TFontMeasure> fFonts;
 };

@@ -93,9 +93,9 @@ bool entersRect(const TSegment &segment, const TRect &rect)
     return enter < leave;
 }
 
-TDrawnLayout::TDrawnLayout(TPedigree &pedigree, int pixelsPerInch)
+TDrawnLayout::TDrawnLayout(TPedigree &pedigree, int pixelsPerInch, TTextMetrics metrics)
     : fPedigree(pedigree)
-    , fCanvas(TRect{0, 0, 1000000, 1000000}, pixelsPerInch)
+    , fCanvas(TRect{0, 0, 1000000, 1000000}, pixelsPerInch, metrics)
 {
     TFreshInstance<TFillPatterns> patterns;
     TFreshInstance<TCrossingsList> crossings;

@@ -46,8 +46,13 @@ struct TLineFaults
 class TDrawnLayout
 {
 public:
-    /** Drawn on a canvas of 254 pixels an inch, or of the resolution given. */
-    explicit TDrawnLayout(TPedigree &pedigree, int pixelsPerInch = 254);
+    /**
+     * Drawn on a canvas of 254 pixels an inch, or of the resolution given, its texts measured
+     * by the fixed metrics or with the fonts.
+     */
+    explicit TDrawnLayout(TPedigree &pedigree,
+                          int pixelsPerInch = 254,
+                          TTextMetrics metrics = TTextMetrics::Fixed);
 
     /** The canvas drawn on: a test may draw more on it. */
     TRecordingCanvas &canvas() { return fCanvas; }

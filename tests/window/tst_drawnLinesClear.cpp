@@ -565,7 +565,12 @@ INSTANTIATE_TEST_SUITE_P(Families,
 // a couple with others standing between them stands below the row beside their descent line,
 // where others' lines pass.
 const TDistantCase kDistantRelatives[] = {
-    {"royalHouses", [](TPedigree &p) { fromMemory(p, royalHouses(1688, 12, 16)); }, 6},
+    {"royalHouses",
+     [](TPedigree &p) { fromMemory(p, royalHouses(1688, 12, 16)); },
+     6,
+     nullptr,
+     "a sibship line a pixel from a partner line routed past it; a test result's description "
+     "over a couple's kinship"},
     {"manyLoopsOver36Generations",
      [](TPedigree &p) { TPedigreeGenerator::fillDeepFamilyOfManyLoops(p, 20261213u); },
      0},

@@ -14,6 +14,7 @@
 #include "model/uAnnotations.h"
 #include "model/uDebugDump.h"
 #include "model/uDrawingStrings.h"
+#include "model/uGeneticMarkers.h"
 #include "model/uManifestations.h"
 #include "model/uRelationships.h"
 #include "model/uTestResults.h"
@@ -36,7 +37,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -798,6 +803,112 @@ TEST_F(DrawingExport, TheImageFilesHaveOneSizeOneDrawingAndAWhiteNote)
             for (int x = 0; x < c.image.width(); ++x)
                 backgroundPixels += c.image.pixel(x, y) == windowColour;
         EXPECT_EQ(backgroundPixels, 0);
+    }
+}
+
+// The family stands at the drawing's left edge: the daughter's symbol and the sibship line
+// reach left of the drawing origin. The PNG and the JPEG made without the window and the bitmap
+// copy are the window's own picture: one size, the same ink, whole and clear of the edges.
+TEST_F(DrawingExport, ThePicturesMadeWithoutTheWindowHoldEveryLine)
+{
+    object().FreeObjects();
+    addPlacedPeople(pedigree(),
+                    {{female, -1, -1, 10, 10},
+                     {male, -1, -1, 30, 10},
+                     {female, 0, 1, 0, 30},
+                     {male, 0, 1, 40, 30}});
+    layOutAsPlaced();
+    fSettings.setResolution(96, 96);
+    const QRect whole = paintedWithRoomAround();
+    const QImage fromWindow = savedAs("window.png", soPNG);
+    ASSERT_FALSE(fromWindow.isNull());
+    expectWholeInside(fromWindow, paintOf(fromWindow), whole);
+    const QRect windowInk = inkOf(fromWindow);
+
+    fForm->exportPNGAnonymously(path(QStringLiteral("library.png")));
+    fForm->exportJPEGAnonymously(path(QStringLiteral("library.jpg")));
+    std::map<std::string, QImage> images{
+        {"library.png", QImage(path(QStringLiteral("library.png")))},
+        {"library.jpg", QImage(path(QStringLiteral("library.jpg")))}};
+    {
+        QImage probe(1, 1, QImage::Format_RGB32);
+        TPainterCanvas measure(&probe);
+        object().copyToBitmap(images["bitmap copy"], measure);
+    }
+    for (const auto &[name, image] : images) {
+        SCOPED_TRACE(name);
+        ASSERT_FALSE(image.isNull());
+        EXPECT_EQ(image.size(), fromWindow.size());
+        const QRect ink = inkOf(image);
+        EXPECT_NEAR(ink.left(), windowInk.left(), 2);
+        EXPECT_NEAR(ink.top(), windowInk.top(), 2);
+        EXPECT_NEAR(ink.right(), windowInk.right(), 2);
+        EXPECT_NEAR(ink.bottom(), windowInk.bottom(), 2);
+    }
+    EXPECT_EQ(logged(), (std::vector<eUserActionKinds>{uaSavePNG, uaSavePNG, uaSaveJPeg}));
+}
+
+// The family typed at three markers, shown in boxes coloured by their origin under each person,
+// with the markers' names left of the leftmost: the SVG, the bitmap, the PNG and the picture
+// made without the window have one size, whatever the window showed last and in whichever order
+// they are made, and hold the blocks and names whole.
+TEST_F(DrawingExport, TheExportsOfAFamilyWithBoxedMarkersHaveOneSize)
+{
+    fSettings.setResolution(96, 96);
+    const QStringList markers{
+        QStringLiteral("D1S101"), QStringLiteral("D1S102"), QStringLiteral("D1S103")};
+    for (int i = 0; i < pedigree().numSymbols(); ++i)
+        for (int m = 0; m < markers.size(); ++m)
+            person(i).Markers().AddMarker(markers[m],
+                                          QStringLiteral("1"),
+                                          i + m + 1,
+                                          0,
+                                          11,
+                                          m + 2,
+                                          0,
+                                          13,
+                                          0,
+                                          0,
+                                          0,
+                                          0,
+                                          0,
+                                          0,
+                                          m + 1,
+                                          true);
+    pedigree().CurrentMarkers() = markers;
+    fSettings.setShowGeneticMarkers(true);
+    fSettings.setMarkerPrintType(mpBoxed);
+    fSettings.setChromosomeOrSet(QStringLiteral("1"));
+    const QRect whole = paintedWithRoomAround();
+
+    for (const bool svgFirst : {true, false}) {
+        SCOPED_TRACE(svgFirst ? "the SVG first" : "the SVG last");
+        // The window shows the family scrolled, as a user leaves it.
+        {
+            const TDrawingOriginScope scrolled(-120, 35);
+            QImage window(800, 600, QImage::Format_RGB32);
+            TPainterCanvas onWindow(&window);
+            object().PaintTo(onWindow);
+        }
+        std::vector<std::pair<const char *, eSaveOptionsFileType>> order = {
+            {"boxed.svg", soEMF}, {"boxed.bmp", soBMP}, {"boxed.png", soPNG}};
+        if (!svgFirst)
+            std::rotate(order.begin(), order.begin() + 1, order.end());
+        std::map<std::string, QImage> images;
+        for (const auto &[name, type] : order)
+            images[name] = savedAs(name, type);
+        {
+            QImage probe(1, 1, QImage::Format_RGB32);
+            TPainterCanvas measure(&probe);
+            object().copyToBitmap(images["without the window"], measure);
+        }
+        const QSize size = images["boxed.svg"].size();
+        ASSERT_FALSE(size.isEmpty());
+        for (const auto &[name, image] : images) {
+            SCOPED_TRACE(name);
+            EXPECT_EQ(image.size(), size);
+            expectWholeInside(image, paintOf(image), whole);
+        }
     }
 }
 

@@ -1,5 +1,6 @@
 #include "TGeneratedPedigree.h"
 #include "TLibraryFixture.h"
+#include "TLineTableFamilies.h"
 #include "TPauseRecorder.h"
 #include "TScriptedPresenter.h"
 #include "TWindowFixture.h"
@@ -174,9 +175,15 @@ protected:
     /** The generated deep family stored whole without positions; its number. */
     static QString storeDeepFamily()
     {
-        const QString number = QStringLiteral("DEEP80");
+        return storeFamily(QStringLiteral("DEEP80"), [](TPedigree &pedigree) {
+            TPedigreeGenerator::fillDeepCousinFamily(pedigree, 20261213u);
+        });
+    }
+    /** The built family stored under the number, none of its people placed; the number. */
+    static QString storeFamily(const QString &number, const std::function<void(TPedigree &)> &build)
+    {
         TPedigree pedigree;
-        TPedigreeGenerator::fillDeepCousinFamily(pedigree, 20261213u);
+        build(pedigree);
         pedigree.ClearDBIDs(false);
         pedigree.setPedigreeNumber(number);
         QObject owner;
@@ -383,6 +390,59 @@ TEST_F(WindowLife, ADeepFamilyFullOfLoopsIsDrawnWithoutTheWindow)
     EXPECT_EQ(isInUse(number), 0);
     EXPECT_TRUE(scriptedPresenter().messages.empty());
     EXPECT_TRUE(scriptedPresenter().modals.empty());
+}
+
+// The royal houses opened without the window: the PNG and the JPEG are the picture the window's
+// own PNG is, of one size, its ink at one place, none on their edges.
+TEST_F(WindowLife, WithoutTheWindowThePicturesAreTheWindowsPicture)
+{
+    open();
+    const QString number = storeFamily(QStringLiteral("ROYAL"), [](TPedigree &pedigree) {
+        for (const TDistantCase &family : distantRelativesFamilies())
+            if (std::string(family.name) == "royalHouses")
+                family.build(pedigree);
+    });
+    ASSERT_FALSE(number.isEmpty());
+    const QString windowPng = fRoot.filePath(QStringLiteral("window.png"));
+    scriptedPresenter().answerModal([&](QDialog &) {
+        scriptedPresenter().answerFile(windowPng);
+        EXPECT_TRUE(window().saveDrawingAs(soPNG, nullptr));
+        return int(mrOk);
+    });
+    showFamily(601, number.toLatin1().constData());
+    const QImage fromWindow(windowPng);
+    ASSERT_FALSE(fromWindow.isNull());
+    // The ink (a JPEG blurs its edges a little) of an image.
+    const auto inkOf = [](const QImage &image) {
+        QRect ink;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (qGray(image.pixel(x, y)) < 100)
+                    ink |= QRect(x, y, 1, 1);
+        return ink;
+    };
+    const QRect windowInk = inkOf(fromWindow);
+
+    for (const auto &[code, name] : {std::pair{6601, "royal.png"}, std::pair{5601, "royal.jpg"}}) {
+        SCOPED_TRACE(name);
+        const QString file = fRoot.filePath(QLatin1String(name));
+        showFamily(code, number.toLatin1().constData(), file.toLocal8Bit().constData());
+        const QImage written(file);
+        ASSERT_FALSE(written.isNull());
+        EXPECT_EQ(written.size(), fromWindow.size());
+        const QRect ink = inkOf(written);
+        ASSERT_FALSE(ink.isEmpty());
+        EXPECT_GT(ink.left(), 3);
+        EXPECT_GT(ink.top(), 3);
+        EXPECT_LT(ink.right(), written.width() - 4);
+        EXPECT_LT(ink.bottom(), written.height() - 4);
+        EXPECT_NEAR(ink.left(), windowInk.left(), 2);
+        EXPECT_NEAR(ink.top(), windowInk.top(), 2);
+        EXPECT_NEAR(ink.right(), windowInk.right(), 2);
+        EXPECT_NEAR(ink.bottom(), windowInk.bottom(), 2);
+    }
+    EXPECT_EQ(isInUse(number), 0);
+    EXPECT_TRUE(scriptedPresenter().messages.empty());
 }
 
 // A layout that fails (here the graph program's answer) ends the load: no dialog without the

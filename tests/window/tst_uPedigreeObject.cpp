@@ -249,7 +249,9 @@ TEST_F(PedigreeObjectInMemory, ABitmapCopyHasTheDrawingsSizeAndShowsTheFamily)
     fObject.getDimensions(measure, fObject.Pedigree(), oX, oY, w, h);
     QImage bitmap;
     fObject.copyToBitmap(bitmap, measure);
-    EXPECT_EQ(bitmap.size(), QSize(w, h));
+    // From a margin of 64 pixels above and left of the drawing's extent to its right and bottom.
+    EXPECT_EQ(bitmap.size(), QSize(w - oX + 64, h - oY + 64));
+    EXPECT_EQ(fObject.pictureFrame(measure).size, bitmap.size());
     bool drawn = false;
     for (int y = 0; y < bitmap.height() && !drawn; ++y)
         for (int x = 0; x < bitmap.width() && !drawn; ++x)

@@ -790,7 +790,7 @@ private:
     void saveDrawingOnClose();
     void storeMarkersAfterDisplay();
     bool writeSnapshotFile();
-    bool exportBitmap(const QString &FileName, const char *format);
+    bool exportBitmap(const QString &FileName, eSaveOptionsFileType type);
     /** Ends the modal show's event loop, while one runs. */
     std::function<void()> fEndModalShow;
     // ---- end of window life ----

@@ -483,39 +483,30 @@ bool TPedigreeForm::writeSnapshotFile()
     return makePedigreeMetafile(sendToSnapshotFile);
 }
 
-bool TPedigreeForm::exportBitmap(const QString &FileName, const char *format)
+bool TPedigreeForm::exportBitmap(const QString &FileName, eSaveOptionsFileType type)
 {
-    const bool png = qstrcmp(format, "PNG") == 0;
-    QString error;
+    std::optional<QString> error;
     if (FileName.isEmpty()) {
         error = QStringLiteral("No file was named.");
     } else {
+        // Written as the window's exports write it: the picture of the whole drawing.
         QImage probe(1, 1, QImage::Format_RGB32);
         TPainterCanvas canvas(&probe);
-        if (png) {
-            // Band by band: a wide drawing never needs its whole bitmap at once.
-            PedigreeObject().copyToPngFile(FileName, canvas, error);
-        } else {
-            QImage bitmap;
-            PedigreeObject().copyToBitmap(bitmap, canvas);
-            QImageWriter writer(FileName, format);
-            if (!writer.write(bitmap))
-                error = FileName + QStringLiteral(": ") + writer.errorString();
-        }
+        error = writeDrawingImage(type, PedigreeObject(), canvas, FileName, sharedMetafile());
     }
-    if (!error.isEmpty()) {
-        if (qstrcmp(format, "JPEG") == 0)
+    if (error) {
+        if (type == soJPG)
             showMessageDialog(QStringLiteral("Creating a JPEG file"),
                               QStringLiteral("There was a problem, probably with the size of "
                                              "the pedigree drawing"),
-                              error,
+                              *error,
                               cbOK,
                               0,
                               tiError);
         else
             tellFailure(QStringLiteral("Save to PNG file"),
                         QStringLiteral("The drawing could not be written."),
-                        error);
+                        *error);
         return false;
     }
     return true;
@@ -523,13 +514,13 @@ bool TPedigreeForm::exportBitmap(const QString &FileName, const char *format)
 
 void TPedigreeForm::exportJPEGAnonymously(const QString &FileName)
 {
-    if (exportBitmap(FileName, "JPEG"))
+    if (exportBitmap(FileName, soJPG))
         recordDrawingSaved(uaSaveJPeg, PedigreeObject().Pedigree());
 }
 
 void TPedigreeForm::exportPNGAnonymously(const QString &FileName)
 {
-    if (exportBitmap(FileName, "PNG"))
+    if (exportBitmap(FileName, soPNG))
         recordDrawingSaved(uaSavePNG, PedigreeObject().Pedigree());
 }
 
