@@ -5,6 +5,7 @@
 #include "model/uRelationships.h"
 #include "model/uSymbols.h"
 
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -238,11 +239,25 @@ bool shareChildren(TPedigree &pedigree, TSymbol *p, TSymbol *q)
         != mrYes)
         return false;
 
-    // The entry the drawing made for P alone goes with its empty side: the couple's own comes
-    // with the next layout, as a reopened family has it. A stored one stays, as its row does.
+    // The entry of P alone goes with its empty side. One the drawing made is the layout's: the
+    // couple's own comes with the next layout, as a reopened family has it. A stored one is the
+    // couple's now: its row of P alone goes, and the couple is written with what it held.
     TFamAttributesList &attributes = pedigree.famAttributes();
-    if (const TFamAttributes *alone = attributes.locate(single->Mum(), single->Dad());
-        alone && alone->relDBID() == -1 && single->PedigreeDBID() == -1)
+    const TFamAttributes *alone = attributes.locate(single->Mum(), single->Dad());
+    const int storedID = single->PedigreeDBID() != -1 ? single->PedigreeDBID()
+                         : alone                      ? alone->relDBID()
+                                                      : -1;
+    std::optional<TFamAttributes> held;
+    if (alone && storedID != -1)
+        held = *alone;
+    if (storedID != -1) {
+        TRelationship row;
+        row.setMum(single->Mum());
+        row.setDad(single->Dad());
+        row.setPedigreeDBID(storedID);
+        pedigreeWriter().removeRelationship(pedigree, row);
+    }
+    if (alone)
         attributes.Delete(single->Mum(), single->Dad());
 
     // Q takes the empty side, and the children take Q on that side: a mother's side keeps
@@ -253,6 +268,27 @@ bool shareChildren(TPedigree &pedigree, TSymbol *p, TSymbol *q)
         single->setMum(q);
     else
         single->setDad(q);
+    if (storedID != -1) {
+        single->setPedigreeDBID(-1);
+        pedigreeWriter().saveRelationship(setRelInfo{}, *single, pedigree, nullptr);
+        if (held)
+            attributes.add(single->Mum(),
+                           single->Dad(),
+                           held->consanguineous(),
+                           held->noissue(),
+                           held->informal(),
+                           held->famType(),
+                           held->name(),
+                           held->Comments(),
+                           held->NoIssueReason(),
+                           held->descentMoved(),
+                           held->sibLineMoved(),
+                           held->lineType(),
+                           single->PedigreeDBID(),
+                           held->PRSChildID(),
+                           held->LineColour(),
+                           held->PossibleRelationship());
+    }
     for (TSymbol *child : children) {
         const int formerMum = child->MumID();
         const int formerDad = child->DadID();

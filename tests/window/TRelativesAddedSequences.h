@@ -99,6 +99,11 @@ public:
     {
         adding(who, name, partner, [this] { fForm.AddSonActionExecute(Qt::NoModifier); });
     }
+    /** A son of the individual alone: the action with Ctrl, which makes no other parent. */
+    void sonOfAlone(const char *who, const char *name)
+    {
+        adding(who, name, nullptr, [this] { fForm.AddSonActionExecute(Qt::ControlModifier); });
+    }
     void miscarriageOf(const char *who, const char *name, const char *partner = nullptr)
     {
         adding(who, name, partner, [this] { fForm.MiscarriageActionExecute(Qt::NoModifier); });
@@ -340,6 +345,15 @@ inline const TRelativesSequence kRelativesSequences[] = {
          expectTwinsOfTheParents(t);
          EXPECT_EQ(t.parentsOf("S"), t.couple("10012", "H"));
      }},
+    {"a partner for a man's child of no stated mother",
+     [](TRelativesSteps &t) {
+         t.brotherROf("10014", "B");
+         t.sonOfAlone("B", "S");
+         t.partnerLOf("B", "W");
+     },
+     1,
+     false,
+     [](TRelativesSteps &t) { EXPECT_EQ(t.parentsOf("S"), t.couple("W", "B")); }},
     {"a partner of a miscarriage",
      [](TRelativesSteps &t) {
          t.sonOf("10017", "S");
