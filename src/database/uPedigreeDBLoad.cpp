@@ -33,6 +33,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <utility>
 
 /** Rows of one detail table of a family, grouped by the individual they belong to. */
 class TGroupedDetailRows
@@ -920,15 +921,17 @@ bool TPedigreeLoader::readRelationships(int pedigreeID)
         const QHash<int, int> &among = noInfo ? everyone : kept;
         const int spouse1 = among.value(spouse1ID, -1);
         const int spouse2 = among.value(spouse2ID, -1);
+        // The first spouse is the mother and the second the father, as they are written; a row
+        // that names a woman second or a man first is read the other way round. Two of the
+        // same or of no known sex keep the written order, which is the order the family gave.
+        const auto sexOf = [this](int idx) {
+            return idx >= 0 ? fPedigree.getSymbol(idx)->sex() : sexUnknown;
+        };
         int mum = spouse1;
         int dad = spouse2;
-        if (spouse2 >= 0 && fPedigree.getSymbol(spouse2)->sex() != male) {
-            mum = spouse2;
-            dad = spouse1;
-        } else if (spouse1 >= 0 && fPedigree.getSymbol(spouse1)->sex() != female) {
-            mum = spouse2;
-            dad = spouse1;
-        }
+        if ((sexOf(spouse2) == female && sexOf(spouse1) != female)
+            || (sexOf(spouse1) == male && sexOf(spouse2) != male))
+            std::swap(mum, dad);
         if (!parents.contains({mum, dad}))
             fPedigree.noIssueRelationshipList.Add(mum, dad, ptNormal);
         const int marriageType = intOf(row, "MarriageType");

@@ -5,6 +5,7 @@
 #include "model/uRelationships.h"
 #include "model/uSymbols.h"
 
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -194,20 +195,40 @@ void listChildless(TPedigree &pedigree, const TRelationship *relationship)
 }
 
 /**
- * A partner for the children of P's single-parent partnership: when P has one with children
- * and the user agrees, Q fills the empty side and each child takes Q as the parent of that
- * side, written. False when there is no such partnership or the user says no.
+ * The children of the partnership that lack the parent of its empty side: a child whose parent
+ * is only hidden has that parent still.
+ */
+std::vector<TSymbol *> childrenLacking(const TRelationship &relationship, bool mother)
+{
+    std::vector<TSymbol *> lacking;
+    for (int i = 0; i < relationship.numChildren(); ++i) {
+        TSymbol *child = relationship.getChild(i);
+        if ((mother ? child->MumID() : child->DadID()) == -1)
+            lacking.push_back(child);
+    }
+    return lacking;
+}
+
+/**
+ * A partner for the children of P's single-parent partnership: when P has one whose children
+ * lack the other parent and the user agrees, Q fills the empty side and each of those children
+ * takes Q as the parent of that side, written, its co-twins with it. False when there is no
+ * such partnership or the user says no.
  */
 bool shareChildren(TPedigree &pedigree, TSymbol *p, TSymbol *q)
 {
     TRelationship *single = nullptr;
+    std::vector<TSymbol *> children;
     for (int r = 0; r < pedigree.numRelationships() && !single; ++r) {
         TRelationship *relationship = pedigree.getRelationship(r);
-        if ((relationship->Mum() == p && !relationship->Dad())
-            || (relationship->Dad() == p && !relationship->Mum()))
+        if (relationship->Mum() == p && !relationship->Dad())
+            children = childrenLacking(*relationship, false);
+        else if (relationship->Dad() == p && !relationship->Mum())
+            children = childrenLacking(*relationship, true);
+        if (!children.empty())
             single = relationship;
     }
-    if (!single || single->numChildren() == 0)
+    if (!single)
         return false;
     if (showMessageDialog(QStringLiteral("Adding partner"),
                           QStringLiteral("Make partner parent of the children?"),
@@ -218,6 +239,27 @@ bool shareChildren(TPedigree &pedigree, TSymbol *p, TSymbol *q)
         != mrYes)
         return false;
 
+    // The entry of P alone goes with its empty side. One the drawing made is the layout's: the
+    // couple's own comes with the next layout, as a reopened family has it. A stored one is the
+    // couple's now: its row of P alone goes, and the couple is written with what it held.
+    TFamAttributesList &attributes = pedigree.famAttributes();
+    const TFamAttributes *alone = attributes.locate(single->Mum(), single->Dad());
+    const int storedID = single->PedigreeDBID() != -1 ? single->PedigreeDBID()
+                         : alone                      ? alone->relDBID()
+                                                      : -1;
+    std::optional<TFamAttributes> held;
+    if (alone && storedID != -1)
+        held = *alone;
+    if (storedID != -1) {
+        TRelationship row;
+        row.setMum(single->Mum());
+        row.setDad(single->Dad());
+        row.setPedigreeDBID(storedID);
+        pedigreeWriter().removeRelationship(pedigree, row);
+    }
+    if (alone)
+        attributes.Delete(single->Mum(), single->Dad());
+
     // Q takes the empty side, and the children take Q on that side: a mother's side keeps
     // the mother whatever Q's sex.
     const int qIndex = pedigree.indexOfSymbol(q);
@@ -226,8 +268,30 @@ bool shareChildren(TPedigree &pedigree, TSymbol *p, TSymbol *q)
         single->setMum(q);
     else
         single->setDad(q);
-    for (int i = 0; i < single->numChildren(); ++i) {
-        TSymbol *child = single->getChild(i);
+    if (storedID != -1) {
+        single->setPedigreeDBID(-1);
+        pedigreeWriter().saveRelationship(setRelInfo{}, *single, pedigree, nullptr);
+        if (held)
+            attributes.add(single->Mum(),
+                           single->Dad(),
+                           held->consanguineous(),
+                           held->noissue(),
+                           held->informal(),
+                           held->famType(),
+                           held->name(),
+                           held->Comments(),
+                           held->NoIssueReason(),
+                           held->descentMoved(),
+                           held->sibLineMoved(),
+                           held->lineType(),
+                           single->PedigreeDBID(),
+                           held->PRSChildID(),
+                           held->LineColour(),
+                           held->PossibleRelationship());
+    }
+    for (TSymbol *child : children) {
+        const int formerMum = child->MumID();
+        const int formerDad = child->DadID();
         if (asMother) {
             child->setMumID(qIndex);
             save(pedigree, *child, setSymInfo{siMum});
@@ -235,6 +299,7 @@ bool shareChildren(TPedigree &pedigree, TSymbol *p, TSymbol *q)
             child->setDadID(qIndex);
             save(pedigree, *child, setSymInfo{siDad});
         }
+        coTwinsFollow(pedigree, *child, formerMum, formerDad, single);
     }
     single->createLines();
     return true;

@@ -334,23 +334,20 @@ void TStructuredPedigree::addPartner(eDirections direction,
     const TSymbol *selected = basePedigree->getSymbol(selectedInd);
     const eSexes sex = selected ? selected->sex() : sexUnknown;
     if (!givenChildren) {
-        auto childless = std::make_unique<TFamily>(-1, -1);
-        if (sex == male) {
-            childless->Dad = selectedInd;
-            childless->Mum = newSym;
-        } else if (sex == female) {
-            childless->Dad = newSym;
-            childless->Mum = selectedInd;
-        }
-        families.push_back(std::move(childless));
+        // As the family made the couple: a man is the father, anyone else the mother.
+        if (sex == male)
+            families.push_back(std::make_unique<TFamily>(newSym, selectedInd));
+        else
+            families.push_back(std::make_unique<TFamily>(selectedInd, newSym));
         return;
     }
+    // The new partner fills the empty side of the family whose children it was given.
     for (const auto &fam : families) {
-        if (sex == male && fam->Dad == selectedInd && fam->Mum == -1) {
+        if (fam->Dad == selectedInd && fam->Mum == -1) {
             fam->Mum = newSym;
             return;
         }
-        if (sex == female && fam->Mum == selectedInd && fam->Dad == -1) {
+        if (fam->Mum == selectedInd && fam->Dad == -1) {
             fam->Dad = newSym;
             return;
         }

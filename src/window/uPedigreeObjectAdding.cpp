@@ -435,6 +435,7 @@ void TPedigreeObject::addChild(eSexes sex, bool addParent, bool isMiscarriage, b
             }
             const int existing = pedigree.numSymbols();
             bool recorded = false;
+            bool givenChildren = false;
             int selectedInd = pedigree.indexOfSymbol(pedigree.firstSelectedSymbol());
 
             if (selected == 1) {
@@ -442,7 +443,6 @@ void TPedigreeObject::addChild(eSexes sex, bool addParent, bool isMiscarriage, b
                 if (addParent) {
                     eDirections direction = dNone;
                     int partner = -1;
-                    bool givenChildren = false;
                     const int made =
                         pedigree.addPartner(direction, partner, selectedInd, true, givenChildren);
                     if (made > 0) {
@@ -484,6 +484,10 @@ void TPedigreeObject::addChild(eSexes sex, bool addParent, bool isMiscarriage, b
                 fStructuredPedigree->checkFamily(sym, child);
             }
             updatePositionsAfterAddition(sym);
+            // Children given the new partner: their couple is drawn and kept as a reopened
+            // family has it.
+            if (givenChildren)
+                remakePartnerships();
             if (fStructuredPedigree && child)
                 fStructuredPedigree->checkOnlyChildLinePositions(*child);
         });
@@ -514,6 +518,10 @@ void TPedigreeObject::addPartner(eDirections direction)
                 fStructuredPedigree->addPartner(
                     direction, sym, selectedInd, made, true, givenChildren);
             updatePositionsAfterAddition(made > 0 ? sym : -1);
+            // Children given the new partner: their couple is drawn and kept as a reopened
+            // family has it.
+            if (givenChildren)
+                remakePartnerships();
             detectConsanguinityWhenAsked();
         });
     });

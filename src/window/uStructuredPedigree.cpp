@@ -636,6 +636,12 @@ void TStructuredPedigree::createRelationships(TPedigree &pedigree, bool &relatio
             break;
         if (couples.count({attributes->Mum(), attributes->Dad()}))
             continue;
+        // A couple of whom one was deleted is not drawn: the deletion let its partnership go,
+        // unless it is the line of parents nothing is known about.
+        const bool partnerDeleted = (attributes->Mum() && attributes->Mum()->isDeleted())
+                                    || (attributes->Dad() && attributes->Dad()->isDeleted());
+        if (partnerDeleted && attributes->lineType() != rlNoInfoOnParents)
+            continue;
         auto relationship = std::make_unique<TRelationship>();
         if (shown(attributes->Mum()))
             relationship->setMum(attributes->Mum());

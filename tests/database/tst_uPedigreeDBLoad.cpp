@@ -720,6 +720,53 @@ TEST_F(PedigreeLoad, theGenerationBlockIsTakenOutWhereverItStands)
     }
 }
 
+// The first spouse of a stored partnership is the mother and the second the father, as the
+// window writes them; a row that names a woman second or a man first is read the other way round.
+TEST_F(PedigreeLoad, aPartnershipKeepsItsWrittenMotherUnlessTheSexesSayOtherwise)
+{
+    struct Case
+    {
+        const char *name;
+        int daughterSex; // 10013; 0 male, 1 female, 2 not known
+        int partnerSex;  // 10017
+        bool partnerFirst;
+        const char *couple; // "mum+dad" read, by database id
+    };
+    const Case cases[] = {
+        {"a woman first and a man second", 1, 0, false, "10013+10017"},
+        {"a man first and a woman second", 1, 0, true, "10013+10017"},
+        {"a woman first, a partner of no known sex second", 1, 2, false, "10013+10017"},
+        {"no known sex first, a man second", 2, 0, false, "10013+10017"},
+        {"a man first, no known sex second", 2, 0, true, "10013+10017"},
+        {"both of no known sex", 2, 2, false, "10013+10017"},
+        {"both of no known sex, the other way round", 2, 2, true, "10017+10013"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        run(QStringLiteral("UPDATE Individuals SET IndividualGender=%1 WHERE "
+                           "InternalIndividualID=10013")
+                .arg(c.daughterSex));
+        run(QStringLiteral("UPDATE Individuals SET IndividualGender=%1 WHERE "
+                           "InternalIndividualID=10017")
+                .arg(c.partnerSex));
+        run(QStringLiteral("UPDATE Relationships SET Spouse1=%1, Spouse2=%2 WHERE "
+                           "RelationshipID=932")
+                .arg(c.partnerFirst ? 10017 : 10013)
+                .arg(c.partnerFirst ? 10013 : 10017));
+        TPedigree pedigree;
+        ASSERT_EQ(load(603, QStringLiteral("10"), pedigree), 0);
+        QStringList couples;
+        for (int k = 0; k < pedigree.famAttributes().number(); ++k) {
+            const TFamAttributes &a = *pedigree.famAttributes().getAttributes(k);
+            const QString mum = a.Mum() ? a.Mum()->getDBID(PedigreeDB) : QStringLiteral("-");
+            const QString dad = a.Dad() ? a.Dad()->getDBID(PedigreeDB) : QStringLiteral("-");
+            if (a.relDBID() == 932)
+                couples << mum + QLatin1Char('+') + dad;
+        }
+        EXPECT_EQ(couples.join(QLatin1Char(' ')).toStdString(), c.couple);
+    }
+}
+
 TEST_F(PedigreeLoad, aPartnershipOfOneIndividualWithHimselfIsSkipped)
 {
     run(QStringLiteral("INSERT INTO Relationships (RelationshipID, pedigreeID, relationshipType, "

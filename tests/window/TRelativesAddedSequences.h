@@ -1,0 +1,397 @@
+#pragma once
+
+// Short sequences of edits that add relatives through the pedigree window's own actions on the
+// stored family "10" (10011 and 10012 the parents of the twins 10013 and 10014, 10017 the
+// daughter's partner), run alike on every engine: after each, the family the window holds is
+// the family read back from the database, and where Undo takes the sequence back, the family
+// before it. The user answers Yes to "Make partner parent of the children?" and is told nothing
+// else.
+
+#include "TFamilyConsistency.h"
+#include "TScriptedPresenter.h"
+#include "foundation/uPresenter.h"
+#include "model/uPedigree.h"
+#include "model/uRelationships.h"
+#include "model/uSymbols.h"
+#include "window/forms/uPedigreeForm.h"
+#include "window/uPedigreeObject.h"
+
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <functional>
+#include <initializer_list>
+#include <map>
+#include <ostream>
+#include <string>
+
+/** The window's actions on individuals known by database id, or by the name a step gave. */
+class TRelativesSteps
+{
+public:
+    explicit TRelativesSteps(TPedigreeForm &form)
+        : fForm(form)
+    {}
+
+    TPedigree &pedigree() { return fForm.PedigreeObject().Pedigree(); }
+    int indexOf(const std::string &who)
+    {
+        const auto named = fNames.find(who);
+        const QString id = named != fNames.end() ? named->second : QString::fromStdString(who);
+        for (int i = 0; i < pedigree().numSymbols(); ++i)
+            if (pedigree().getSymbol(i)->getDBID(PedigreeDB) == id)
+                return i;
+        return -1;
+    }
+    /** The database id of the individual at idx, or "-" for none. */
+    QString idAt(int idx)
+    {
+        const TSymbol *symbol = idx >= 0 ? pedigree().getSymbol(idx) : nullptr;
+        return symbol ? symbol->getDBID(PedigreeDB) : QStringLiteral("-");
+    }
+    /** The database ids of the individual's mother and father, "mum+dad". */
+    std::string parentsOf(const std::string &who)
+    {
+        const int idx = indexOf(who);
+        if (idx < 0)
+            return "nobody " + who;
+        const TSymbol &s = *pedigree().getSymbol(idx);
+        return (idAt(s.MumID()) + QLatin1Char('+') + idAt(s.DadID())).toStdString();
+    }
+    /** The database ids of those the sequence named, "mum+dad". */
+    std::string couple(const std::string &mum, const std::string &dad)
+    {
+        return (idAt(indexOf(mum)) + QLatin1Char('+') + idAt(indexOf(dad))).toStdString();
+    }
+    void select(std::initializer_list<const char *> who)
+    {
+        pedigree().clearSelections();
+        bool add = false;
+        for (const char *one : who) {
+            const int idx = indexOf(one);
+            ASSERT_GE(idx, 0) << one;
+            pedigree().selectSymbol(idx, add);
+            add = true;
+        }
+    }
+
+    void hide(const char *who)
+    {
+        select({who});
+        fForm.PedigreeObject().HideSelectedSymbols();
+    }
+    void remove(const char *who)
+    {
+        select({who});
+        fForm.DeleteSymbolClick();
+    }
+    void undo() { fForm.UndoActionExecute(); }
+
+    // The relative the action adds is known by `name` from then on; a partner made for the
+    // selected individual on the way, by `partner` when one is given.
+    void daughterOf(const char *who, const char *name, const char *partner = nullptr)
+    {
+        adding(who, name, partner, [this] { fForm.AddDauActionExecute(Qt::NoModifier); });
+    }
+    void sonOf(const char *who, const char *name, const char *partner = nullptr)
+    {
+        adding(who, name, partner, [this] { fForm.AddSonActionExecute(Qt::NoModifier); });
+    }
+    /** A son of the individual alone: the action with Ctrl, which makes no other parent. */
+    void sonOfAlone(const char *who, const char *name)
+    {
+        adding(who, name, nullptr, [this] { fForm.AddSonActionExecute(Qt::ControlModifier); });
+    }
+    void miscarriageOf(const char *who, const char *name, const char *partner = nullptr)
+    {
+        adding(who, name, partner, [this] { fForm.MiscarriageActionExecute(Qt::NoModifier); });
+    }
+    void brotherROf(const char *who, const char *name)
+    {
+        adding(who, name, nullptr, [this] { fForm.AddBroRActionExecute(); });
+    }
+    void partnerLOf(const char *who, const char *name)
+    {
+        adding(who, name, nullptr, [this] { fForm.AddPartnerLActionExecute(); });
+    }
+
+    /**
+     * The family the window holds, by database id, sorted: each individual's links, pregnancy,
+     * sex, state, deletion and whether shown; each partnership with its children; the attributes
+     * of each couple drawn or read back; the couples without children; then what does not fit
+     * between the family and its layout.
+     */
+    QStringList family()
+    {
+        TPedigree &family = pedigree();
+        const auto idOf = [&](const TSymbol *symbol) {
+            return symbol ? idAt(family.indexOfSymbol(symbol)) : QStringLiteral("-");
+        };
+        QStringList out;
+        for (int i = 0; i < family.numSymbols(); ++i) {
+            const TSymbol &s = *family.getSymbol(i);
+            out << QStringLiteral("person %1 mum %2 dad %3 twin %4 pregnancy %5 kind %6 sex %7 "
+                                  "state %8 deleted %9 shown %10")
+                       .arg(s.getDBID(PedigreeDB), idAt(s.MumID()), idAt(s.DadID()))
+                       .arg(idAt(s.TwinID()), idAt(s.PregnancyNum()))
+                       .arg(int(s.PregnancyType()))
+                       .arg(int(s.sex()))
+                       .arg(int(s.IndState()))
+                       .arg(s.isDeleted())
+                       .arg(s.visible());
+        }
+        for (int r = 0; r < family.numRelationships(); ++r) {
+            TRelationship &relationship = *family.getRelationship(r);
+            QStringList kids;
+            for (int c = 0; c < relationship.numChildren(); ++c)
+                kids << idOf(relationship.getChild(c));
+            kids.sort();
+            out << QStringLiteral("partnership %1+%2 children %3 noissue %4")
+                       .arg(idOf(relationship.Mum()), idOf(relationship.Dad()), kids.join(u','))
+                       .arg(relationship.Noissue());
+        }
+        const auto deleted = [](const TSymbol *symbol) { return symbol && symbol->isDeleted(); };
+        for (int k = 0; k < family.famAttributes().number(); ++k) {
+            const TFamAttributes &a = *family.famAttributes().getAttributes(k);
+            // The entry of a couple of whom one was deleted stays for Undo to bring back: it is
+            // neither drawn nor read back, unless it is the line of parents nothing is known
+            // about.
+            if ((deleted(a.Mum()) || deleted(a.Dad())) && a.lineType() != rlNoInfoOnParents)
+                continue;
+            out << QStringLiteral("couple %1+%2 \"%3\" \"%4\" type %5 noissue %6 informal %7 "
+                                  "line %8")
+                       .arg(idOf(a.Mum()), idOf(a.Dad()), a.name(), a.Comments())
+                       .arg(int(a.famType()))
+                       .arg(a.noissue())
+                       .arg(a.informal())
+                       .arg(int(a.lineType()));
+        }
+        const TNoIssueRelationshipList &childless = family.noIssueRelationshipList;
+        for (int k = 0; k < childless.getNumInList(); ++k)
+            out << QStringLiteral("childless %1+%2")
+                       .arg(idAt(childless.getRelationship(k)->partner1()),
+                            idAt(childless.getRelationship(k)->partner2()));
+        out.sort();
+        if (const TStructuredPedigree *layout = fForm.PedigreeObject().StructuredPedigree())
+            for (const QString &fault : layoutInconsistencies(family, *layout))
+                out << QStringLiteral("layout: ") + fault;
+        return out;
+    }
+
+private:
+    template <typename F>
+    void adding(const char *who, const char *name, const char *partner, F &&action)
+    {
+        select({who});
+        const int before = pedigree().numSymbols();
+        action();
+        ASSERT_GT(pedigree().numSymbols(), before) << name;
+        fNames[name] = pedigree().getSymbol(pedigree().numSymbols() - 1)->getDBID(PedigreeDB);
+        if (partner) {
+            ASSERT_EQ(pedigree().numSymbols(), before + 2) << partner;
+            fNames[partner] = pedigree().getSymbol(before)->getDBID(PedigreeDB);
+        }
+    }
+
+    TPedigreeForm &fForm;
+    std::map<std::string, QString> fNames;
+};
+
+struct TRelativesSequence
+{
+    const char *name;
+    std::function<void(TRelativesSteps &)> run;
+    // How often the user is asked to make a new partner parent of the children (Yes each time).
+    int questions;
+    // Undo took everything back: the family is the one before the sequence.
+    bool undoneWhole;
+    // What the sequence should leave, checked on the window and on the family read back.
+    std::function<void(TRelativesSteps &)> check;
+};
+
+inline std::string sequenceLines(const QStringList &list)
+{
+    return list.join(QLatin1Char('\n')).toStdString();
+}
+
+/**
+ * Runs the sequence in the window, then compares the window with the family before it (where
+ * Undo took it all back) and with the family `reopen` reads back from the database.
+ */
+inline void runRelativesSequence(TPedigreeForm &form,
+                                 const TRelativesSequence &sequence,
+                                 const std::function<void()> &reopen)
+{
+    TRelativesSteps steps(form);
+    const QStringList before = steps.family();
+    scriptedPresenter().reset();
+    for (int q = 0; q < sequence.questions; ++q)
+        scriptedPresenter().answerMessage(mrYes);
+    sequence.run(steps);
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    int asked = 0;
+    for (const TMessageRequest &message : scriptedPresenter().messages) {
+        if (message.instruction == QLatin1String("Make partner parent of the children?"))
+            ++asked;
+        else
+            ADD_FAILURE() << "told: " << message.instruction.toStdString() << " / "
+                          << message.content.toStdString();
+    }
+    EXPECT_EQ(asked, sequence.questions) << "asked to make the partner parent of the children";
+    const QStringList edited = steps.family();
+    EXPECT_EQ(sequenceLines(edited.filter(QStringLiteral("layout: "))), "");
+    if (sequence.undoneWhole) {
+        EXPECT_EQ(sequenceLines(edited), sequenceLines(before));
+    }
+    if (sequence.check) {
+        SCOPED_TRACE("in the window");
+        sequence.check(steps);
+    }
+
+    scriptedPresenter().reset();
+    reopen();
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    EXPECT_EQ(sequenceLines(steps.family()), sequenceLines(edited));
+    if (sequence.check) {
+        SCOPED_TRACE("read back");
+        sequence.check(steps);
+    }
+}
+
+/** A sequence in a test's messages: its name. */
+inline void PrintTo(const TRelativesSequence &sequence, std::ostream *os)
+{
+    *os << sequence.name;
+}
+
+/** The sequences' names as test names: their letters and digits. */
+inline std::string relativesSequenceName(const ::testing::TestParamInfo<TRelativesSequence> &info)
+{
+    std::string name;
+    for (const char *c = info.param.name; *c; ++c)
+        if (std::isalnum(static_cast<unsigned char>(*c)))
+            name += *c;
+    return name;
+}
+
+// The twins 10013 and 10014 are born of 10012 and 10011.
+inline void expectTwinsOfTheParents(TRelativesSteps &t)
+{
+    EXPECT_EQ(t.parentsOf("10013"), "10012+10011");
+    EXPECT_EQ(t.parentsOf("10014"), "10012+10011");
+}
+
+inline const TRelativesSequence kRelativesSequences[] = {
+    {"a daughter of the father while the mother is hidden",
+     [](TRelativesSteps &t) {
+         t.hide("10012");
+         t.daughterOf("10011", "D", "W");
+     },
+     0,
+     false,
+     [](TRelativesSteps &t) {
+         expectTwinsOfTheParents(t);
+         EXPECT_EQ(t.parentsOf("D"), t.couple("W", "10011"));
+     }},
+    {"a daughter of the father while the mother and one twin are hidden",
+     [](TRelativesSteps &t) {
+         t.hide("10012");
+         t.hide("10013");
+         t.daughterOf("10011", "D", "W");
+     },
+     0,
+     false,
+     [](TRelativesSteps &t) {
+         expectTwinsOfTheParents(t);
+         EXPECT_EQ(t.parentsOf("D"), t.couple("W", "10011"));
+     }},
+    {"a daughter of the mother after the father was deleted",
+     [](TRelativesSteps &t) {
+         t.remove("10011");
+         t.daughterOf("10012", "D", "H");
+     },
+     1,
+     false,
+     [](TRelativesSteps &t) {
+         EXPECT_EQ(t.parentsOf("10013"), t.couple("10012", "H"));
+         EXPECT_EQ(t.parentsOf("10014"), t.couple("10012", "H"));
+         EXPECT_EQ(t.parentsOf("D"), t.couple("10012", "H"));
+     }},
+    {"a daughter of the mother after the father was deleted, one twin hidden",
+     [](TRelativesSteps &t) {
+         t.remove("10011");
+         t.hide("10013");
+         t.daughterOf("10012", "D", "H");
+     },
+     1,
+     false,
+     [](TRelativesSteps &t) {
+         EXPECT_EQ(t.parentsOf("10013"), t.couple("10012", "H"));
+         EXPECT_EQ(t.parentsOf("10014"), t.couple("10012", "H"));
+     }},
+    {"a son of the mother while the father is hidden and one twin deleted, both undone",
+     [](TRelativesSteps &t) {
+         t.hide("10011");
+         t.remove("10014");
+         t.sonOf("10012", "S", "H");
+         t.undo();
+         t.undo();
+     },
+     0,
+     false,
+     [](TRelativesSteps &t) {
+         expectTwinsOfTheParents(t);
+         EXPECT_EQ(t.parentsOf("S"), t.couple("10012", "H"));
+     }},
+    {"a partner for a man's child of no stated mother",
+     [](TRelativesSteps &t) {
+         t.brotherROf("10014", "B");
+         t.sonOfAlone("B", "S");
+         t.partnerLOf("B", "W");
+     },
+     1,
+     false,
+     [](TRelativesSteps &t) { EXPECT_EQ(t.parentsOf("S"), t.couple("W", "B")); }},
+    {"a partner of a miscarriage",
+     [](TRelativesSteps &t) {
+         t.sonOf("10017", "S");
+         t.miscarriageOf("10014", "M1", "W");
+         t.miscarriageOf("10012", "M");
+         t.brotherROf("M", "B");
+         t.partnerLOf("M", "P");
+     },
+     0,
+     false,
+     [](TRelativesSteps &t) {
+         EXPECT_EQ(t.parentsOf("M"), "10012+10011");
+         EXPECT_EQ(t.parentsOf("B"), "10012+10011");
+         EXPECT_EQ(t.parentsOf("M1"), t.couple("W", "10014"));
+         EXPECT_EQ(t.parentsOf("S"), "10013+10017");
+     }},
+    {"a daughter of a miscarriage",
+     [](TRelativesSteps &t) {
+         t.miscarriageOf("10012", "M");
+         t.daughterOf("M", "D", "P");
+     },
+     0,
+     false,
+     [](TRelativesSteps &t) { EXPECT_EQ(t.parentsOf("D"), t.couple("M", "P")); }},
+    {"the father deleted",
+     [](TRelativesSteps &t) { t.remove("10011"); },
+     0,
+     false,
+     [](TRelativesSteps &t) {
+         EXPECT_EQ(t.parentsOf("10013"), "10012+-");
+         EXPECT_EQ(t.parentsOf("10014"), "10012+-");
+     }},
+    {"the father deleted and the deletion undone",
+     [](TRelativesSteps &t) {
+         t.remove("10011");
+         t.undo();
+     },
+     0,
+     true,
+     expectTwinsOfTheParents},
+};
