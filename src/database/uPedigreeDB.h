@@ -735,6 +735,13 @@ public:
      */
     int writeFailuresNotPassedOn() const { return fWriteFailuresNotPassedOn; }
     void noteWriteFailureNotPassedOn() { ++fWriteFailuresNotPassedOn; }
+    /**
+     * An edit written as a whole (TEditTransaction) begins or ends; they nest. Inside one, once
+     * a statement of the edit failed and was told, the edit's later writes are neither run nor
+     * told again: the failure is passed on at once, and the edit is taken back whole.
+     */
+    void editBegun() { ++fEditsOpen; }
+    void editEnded() { fEditsOpen = fEditsOpen > 0 ? fEditsOpen - 1 : 0; }
 
     // ---- end of individuals, diagnoses, tests and markers ----
 
@@ -838,6 +845,7 @@ private:
     void writeStatementWithRetry(const QString &sql, const QVariantList &values);
     bool writeNotPassedOn(const QString &sql, const QVariantList &values, QStringList *outList);
     int fWriteFailuresNotPassedOn = 0;
+    int fEditsOpen = 0;
     // ---- end of individuals, diagnoses, tests and markers ----
     // ---- the whole save (uPedigreeDBWhole.cpp) ----
     /**

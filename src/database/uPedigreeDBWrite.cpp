@@ -120,6 +120,10 @@ int TPedigreeDBSource::writeStatement(const QString &sql,
     }
     if (!fPedigreeConnection)
         throwNoConnection();
+    // The edit that failed is lost already; its failure was told.
+    if (const QList<TDBError> &failed = fPedigreeConnection->connection().errors();
+        fEditsOpen > 0 && !failed.isEmpty())
+        throw TDatabaseError(failed.constLast().description.toStdString());
     if (const std::optional<int> rows = writeLockChecked(sql, values))
         return *rows;
     reportAndThrow(*fPedigreeConnection);
