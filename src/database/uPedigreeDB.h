@@ -20,6 +20,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 struct TColumnDef;
@@ -741,7 +742,12 @@ public:
      * told again: the failure is passed on at once, and the edit is taken back whole.
      */
     void editBegun() { ++fEditsOpen; }
-    void editEnded() { fEditsOpen = fEditsOpen > 0 ? fEditsOpen - 1 : 0; }
+    void editEnded()
+    {
+        fEditsOpen = fEditsOpen > 0 ? fEditsOpen - 1 : 0;
+        if (fEditsOpen == 0)
+            fEditWriteFailed.reset();
+    }
 
     // ---- end of individuals, diagnoses, tests and markers ----
 
@@ -846,6 +852,8 @@ private:
     bool writeNotPassedOn(const QString &sql, const QVariantList &values, QStringList *outList);
     int fWriteFailuresNotPassedOn = 0;
     int fEditsOpen = 0;
+    // The report of the edit's write that failed and was told; none while the edit stands.
+    std::optional<std::string> fEditWriteFailed;
     // ---- end of individuals, diagnoses, tests and markers ----
     // ---- the whole save (uPedigreeDBWhole.cpp) ----
     /**
