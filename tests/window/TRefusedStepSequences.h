@@ -132,7 +132,10 @@ public:
         }
     }
     /** The selection moved one step by Shift+Ctrl and the arrow key. */
-    void keyMove(Qt::Key arrow) { form().FormKeyUp(arrow, Qt::ShiftModifier | Qt::ControlModifier); }
+    void keyMove(Qt::Key arrow)
+    {
+        form().FormKeyUp(arrow, Qt::ShiftModifier | Qt::ControlModifier);
+    }
     /**
      * The step run while the table of individuals is away; it is refused, and the user is told
      * the database's report and, once, that the change could not be stored.

@@ -157,8 +157,9 @@ public:
     ::testing::AssertionResult individualsRenamed(bool away) override
     {
         QSqlQuery query(pedigreeDB());
-        const QString sql = away ? QStringLiteral("ALTER TABLE Individuals RENAME TO IndividualsAway")
-                                 : QStringLiteral("ALTER TABLE IndividualsAway RENAME TO Individuals");
+        const QString sql =
+            away ? QStringLiteral("ALTER TABLE Individuals RENAME TO IndividualsAway")
+                 : QStringLiteral("ALTER TABLE IndividualsAway RENAME TO Individuals");
         if (query.exec(sql))
             return ::testing::AssertionSuccess();
         return ::testing::AssertionFailure() << query.lastError().text().toStdString();

@@ -65,8 +65,8 @@ public:
         fReadBack.FreeObjects();
         QString number = QStringLiteral("10");
         bool boxSet = false;
-        EXPECT_EQ(fReadBack.loadPedigree(QString(), -1, 601, number, QString(), fSources, 0, boxSet),
-                  0);
+        EXPECT_EQ(
+            fReadBack.loadPedigree(QString(), -1, 601, number, QString(), fSources, 0, boxSet), 0);
         return familyOf(fReadBack);
     }
     ::testing::AssertionResult individualsRenamed(bool away) override
