@@ -20,6 +20,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 struct TColumnDef;
@@ -735,6 +736,18 @@ public:
      */
     int writeFailuresNotPassedOn() const { return fWriteFailuresNotPassedOn; }
     void noteWriteFailureNotPassedOn() { ++fWriteFailuresNotPassedOn; }
+    /**
+     * An edit written as a whole (TEditTransaction) begins or ends; they nest. Inside one, once
+     * a statement of the edit failed and was told, the edit's later writes are neither run nor
+     * told again: the failure is passed on at once, and the edit is taken back whole.
+     */
+    void editBegun() { ++fEditsOpen; }
+    void editEnded()
+    {
+        fEditsOpen = fEditsOpen > 0 ? fEditsOpen - 1 : 0;
+        if (fEditsOpen == 0)
+            fEditWriteFailed.reset();
+    }
 
     // ---- end of individuals, diagnoses, tests and markers ----
 
@@ -838,6 +851,9 @@ private:
     void writeStatementWithRetry(const QString &sql, const QVariantList &values);
     bool writeNotPassedOn(const QString &sql, const QVariantList &values, QStringList *outList);
     int fWriteFailuresNotPassedOn = 0;
+    int fEditsOpen = 0;
+    // The report of the edit's write that failed and was told; none while the edit stands.
+    std::optional<std::string> fEditWriteFailed;
     // ---- end of individuals, diagnoses, tests and markers ----
     // ---- the whole save (uPedigreeDBWhole.cpp) ----
     /**

@@ -334,6 +334,7 @@ void TPedigreeDBSource::savePosition(TScreenObject &item, TPedigree &pedigree)
     const TPoint position = key ? TPoint{key->posX(), key->posY()} : item.position();
     if (position.X == item.originalPosition().X && position.Y == item.originalPosition().Y)
         return;
+    const TPoint stored = item.originalPosition();
     item.setOriginalPosition(position);
     if (readOnlyUser() || !fPedigreeConnection)
         return; // moved in memory only
@@ -384,7 +385,13 @@ void TPedigreeDBSource::savePosition(TScreenObject &item, TPedigree &pedigree)
     } catch (const std::exception &) {
         return; // the values could not be taken: nothing runs
     }
-    runUpdate(where);
+    try {
+        runUpdate(where);
+    } catch (...) {
+        // The row still holds the place before: the same move, tried again, is written.
+        item.setOriginalPosition(stored);
+        throw;
+    }
     pedigree.setWasUpdated(true);
 }
 

@@ -120,9 +120,18 @@ int TPedigreeDBSource::writeStatement(const QString &sql,
     }
     if (!fPedigreeConnection)
         throwNoConnection();
+    // The edit whose write failed is lost already, and its failure was told.
+    if (fEditWriteFailed)
+        throw TDatabaseError(*fEditWriteFailed);
     if (const std::optional<int> rows = writeLockChecked(sql, values))
         return *rows;
-    reportAndThrow(*fPedigreeConnection);
+    try {
+        reportAndThrow(*fPedigreeConnection);
+    } catch (const TDatabaseError &error) {
+        if (fEditsOpen > 0)
+            fEditWriteFailed = error.what();
+        throw;
+    }
 }
 
 std::optional<int> TPedigreeDBSource::writeLockChecked(const QString &sql,

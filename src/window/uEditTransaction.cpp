@@ -17,7 +17,12 @@ struct TEditTransaction::TState
         : source(source)
         , pedigree(pedigree)
         , transaction(source)
-    {}
+    {
+        source.editBegun();
+    }
+    ~TState() { source.editEnded(); }
+    TState(const TState &) = delete;
+    TState &operator=(const TState &) = delete;
 
     TPedigreeDBSource &source;
     TPedigree &pedigree;

@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -228,7 +229,8 @@ void TPedigreeObject::takenBackWhenNotStored(const std::function<void()> &adding
         if (auto *symbol = dynamic_cast<TSymbol *>(pedigree.getSelection(i)))
             selected.push_back(pedigree.indexOfSymbol(symbol));
     TUndoRedoManager *manager = undoManager();
-    const int steps = manager ? manager->CanUndo() : 0;
+    const std::optional<TUndoRedoManager::THistoryPoint> history =
+        manager ? std::optional(manager->historyPoint()) : std::nullopt;
     ++fEditsUnderWay;
     const auto ended = qScopeGuard([this] { --fEditsUnderWay; });
     try {
@@ -254,8 +256,9 @@ void TPedigreeObject::takenBackWhenNotStored(const std::function<void()> &adding
                 add = true;
             }
         pedigree.restoreSelections();
-        if (manager)
-            manager->forgetNewerThan(steps);
+        // The steps the edit made are forgotten, and a step it undid or redid stays as it was.
+        if (manager && history)
+            manager->restoreHistory(*history);
         relayoutAfterFailedEdit();
         throw;
     }

@@ -155,7 +155,6 @@ void TMoveUndoRec::exchange(TXYs &found, TXYs &wanted)
         return;
     found = positionsOf(*basePedigree);
     placeAt(*basePedigree, wanted);
-    wanted = {};
 }
 
 // ---- deletions ----
@@ -170,6 +169,9 @@ TDelUndoRec::TDelUndoRec(TPedigree *pedigree, int delID)
     if (deleted) {
         fPa = deleted->DadID();
         fMa = deleted->MumID();
+        const TFamAttributes *parents = basePedigree->famAttributes().locate(
+            basePedigree->getSymbol(fMa), basePedigree->getSymbol(fPa));
+        fParentsNoIssue = parents && parents->noissue();
     }
     // The deletion takes it out of its multiple pregnancy, and the others with it when they
     // were twins: who stood in it, and how, is read now.
@@ -228,6 +230,7 @@ void TDelUndoRec::Undo()
     basePedigree->noIssueRelationshipList.Delete(sym->MumID(), sym->DadID());
     writer.saveIndividual(
         setSymInfo{siDelete, siHidden, siMum, siDad}, *sym, fDelID, *basePedigree, nullptr);
+    restoreParentsIssue();
     for (const TChildLink &link : fChildren) {
         TSymbol *child = basePedigree->getSymbol(link.child);
         // A child given another parent since keeps that one.
@@ -246,6 +249,31 @@ void TDelUndoRec::Undo()
     }
     rejoinPregnancy();
     restoreChildless();
+}
+
+void TDelUndoRec::restoreParentsIssue()
+{
+    const TSymbol *sym = basePedigree->getSymbol(fDelID);
+    if (fParentsNoIssue || (sym->MumID() == -1 && sym->DadID() == -1))
+        return;
+    TFamAttributes *parents = basePedigree->famAttributes().locate(
+        basePedigree->getSymbol(sym->MumID()), basePedigree->getSymbol(sym->DadID()));
+    if (!parents || !parents->noissue())
+        return;
+    parents->setNoissue(false);
+    for (int r = 0; r < basePedigree->numRelationships(); ++r)
+        if (TRelationship *couple = basePedigree->getRelationship(r);
+            couple->Mum() == parents->Mum() && couple->Dad() == parents->Dad())
+            couple->setNoissue(false);
+    if (parents->relDBID() == -1)
+        return;
+    // The deletion wrote the flag on the partnership's row: it is written back.
+    TRelationship stored;
+    stored.setMum(parents->Mum());
+    stored.setDad(parents->Dad());
+    stored.setPedigreeDBID(parents->relDBID());
+    stored.setNoissue(false);
+    pedigreeWriter().saveRelationship(setRelInfo{riNoIssue}, stored, *basePedigree, nullptr);
 }
 
 void TDelUndoRec::restoreChildless()
@@ -391,20 +419,26 @@ void TUndoRedoManager::ExecCommand(const TUndoRedoCommandPtr &command)
     EndTransaction();
 }
 
-void TUndoRedoManager::forgetNewerThan(int kept)
+TUndoRedoManager::THistoryPoint TUndoRedoManager::historyPoint() const
 {
-    if (FTransactLevel != 0 || kept < 0 || kept >= int(FUndoList.size()))
-        return;
-    FUndoList.resize(std::size_t(kept));
+    THistoryPoint point;
+    point.fUndoList = FUndoList;
+    point.fRedoList = FRedoList;
+    for (const auto *list : {&FUndoList, &FRedoList})
+        for (const TUndoRedoGroupPtr &group : *list)
+            if (auto own = std::dynamic_pointer_cast<TUndoRedoCommandGroup>(group))
+                point.fGroups.push_back({own, own->FCanRedo});
+    return point;
 }
 
-void TUndoRedoManager::restoreLists(std::vector<TUndoRedoGroupPtr> undo,
-                                    std::vector<TUndoRedoGroupPtr> redo)
+void TUndoRedoManager::restoreHistory(const THistoryPoint &point)
 {
     if (FTransactLevel != 0)
         return;
-    FUndoList = std::move(undo);
-    FRedoList = std::move(redo);
+    FUndoList = point.fUndoList;
+    FRedoList = point.fRedoList;
+    for (const THistoryPoint::TGroupState &state : point.fGroups)
+        state.group->FCanRedo = state.undone;
 }
 
 void TUndoRedoManager::Undo(int count)

@@ -73,6 +73,8 @@ public:
     bool canRedo() const { return FCanRedo; }
 
 private:
+    friend class TUndoRedoManager;
+
     std::vector<TUndoRedoCommandPtr> FList;
     bool FCanRedo = false;
 };
@@ -88,8 +90,9 @@ struct TXYs
 
 /**
  * The positions of every individual and of a free disease key, taken just before a move. Undo
- * puts them back and keeps the positions it found, which Redo puts back in turn. A key anchored
- * since (the user placed it) keeps its place. Nothing is written: the caller lays the
+ * puts them back and keeps the positions it found, which Redo puts back in turn; each keeps what
+ * it put back, so that a step taken back because it could not be stored can run again. A key
+ * anchored since (the user placed it) keeps its place. Nothing is written: the caller lays the
  * family out again and stores the positions, as after any move.
  */
 class TMoveUndoRec : public IUndoRedoCommand
@@ -127,11 +130,13 @@ private:
 /**
  * The deletion of one individual, made before the deletion: it reads the individual's mother
  * and father, every individual that has it as mother or father, the members of its multiple
- * pregnancy and its partnerships without children. Execute does nothing (the caller deletes);
- * Undo brings the individual back, visible, with its parents that are not deleted, links the
- * children to it again, puts it back into its pregnancy with the members not deleted (hidden
- * ones too) and stores its childless partnerships again with their attributes, writing each;
- * Redo deletes it again through the model.
+ * pregnancy, its partnerships without children and whether its parents' partnership was
+ * without issue. Execute does nothing (the caller deletes); Undo brings the individual back,
+ * visible, with its parents that are not deleted, takes back the "no issue" the deletion gave
+ * its parents' partnership as their last child, links the children to it again, puts it back
+ * into its pregnancy with the members not deleted (hidden ones too) and stores its childless
+ * partnerships again with their attributes, writing each; Redo deletes it again through the
+ * model.
  */
 class TDelUndoRec : public IUndoRedoCommand
 {
@@ -174,11 +179,14 @@ private:
     void rejoinPregnancy();
     /** Stores again each childless partnership whose partners are both back. */
     void restoreChildless();
+    /** The parents' partnership has a child again: no longer without issue, as before. */
+    void restoreParentsIssue();
 
     TPedigree *basePedigree; // not owned
     int fDelID;
     int fPa = -1;
     int fMa = -1;
+    bool fParentsNoIssue = false; // the parents' partnership was without issue before
     std::vector<TChildLink> fChildren;
     int fPregnancyNum = -1;
     std::vector<TPregnancyMember> fPregnancy; // empty outside a multiple pregnancy
@@ -220,18 +228,27 @@ public:
     /** The groups, the newest last. */
     const std::vector<TUndoRedoGroupPtr> &undoList() const { return FUndoList; }
     const std::vector<TUndoRedoGroupPtr> &redoList() const { return FRedoList; }
+    /** Both lists as they stand, and whether each group of them was undone. */
+    class THistoryPoint
+    {
+        friend class TUndoRedoManager;
+        struct TGroupState
+        {
+            std::shared_ptr<TUndoRedoCommandGroup> group;
+            bool undone;
+        };
+        std::vector<TUndoRedoGroupPtr> fUndoList;
+        std::vector<TUndoRedoGroupPtr> fRedoList;
+        std::vector<TGroupState> fGroups;
+    };
+    THistoryPoint historyPoint() const;
     /**
-     * Forgets the groups that can be undone beyond the oldest `kept`, without undoing them: the
-     * steps of an edit that was taken back because it could not be stored. Nothing while a
-     * transaction is open.
+     * Puts the history back as the point holds it, each group undone or not as it was: the
+     * steps of an edit, an Undo or a Redo that was taken back because it could not be stored
+     * are forgotten, a step undone or redone stays where it was, ready to run again, and a redo
+     * list a new step emptied is whole again. Nothing while a transaction is open.
      */
-    void forgetNewerThan(int kept);
-    /**
-     * Puts both lists back as they were read (undoList, redoList): the step of an Undo or Redo
-     * that was taken back because it could not be stored stays where it was. Nothing while a
-     * transaction is open.
-     */
-    void restoreLists(std::vector<TUndoRedoGroupPtr> undo, std::vector<TUndoRedoGroupPtr> redo);
+    void restoreHistory(const THistoryPoint &point);
     /** Forgets every group and any open transaction: the history starts again, empty. */
     void startAgain() { *this = TUndoRedoManager(); }
 

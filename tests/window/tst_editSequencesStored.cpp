@@ -1,5 +1,6 @@
 #include "TEditingInDatabase.h"
 #include "TFamilyConsistency.h"
+#include "TRefusedStepSequences.h"
 #include "TScriptedPresenter.h"
 #include "model/uPedigree.h"
 #include "model/uRelationships.h"
@@ -47,72 +48,6 @@ public:
     QString lastAdded()
     {
         return pedigree().getSymbol(pedigree().numSymbols() - 1)->getDBID(PedigreeDB);
-    }
-
-    /**
-     * The family a controller holds, by database id so that two readings compare: each
-     * individual's place (column, row, generation and position in it), whether shown or
-     * deleted, and its parents; each partnership with its partners and children; each couple's
-     * attributes; the couples without children; and what does not fit between the family and
-     * its layout.
-     */
-    static QStringList familyOf(TPedigreeObject &object)
-    {
-        TPedigree &family = object.Pedigree();
-        const TStructuredPedigree *layout = object.StructuredPedigree();
-        const auto id = [&family](int idx) {
-            const TSymbol *symbol = idx >= 0 ? family.getSymbol(idx) : nullptr;
-            return symbol ? symbol->getDBID(PedigreeDB) : QStringLiteral("-");
-        };
-        const auto idOf = [&](const TSymbol *symbol) {
-            return symbol ? id(family.indexOfSymbol(symbol)) : QStringLiteral("-");
-        };
-        QStringList out;
-        for (int i = 0; i < family.numSymbols(); ++i) {
-            const TSymbol &s = *family.getSymbol(i);
-            int generation = -1;
-            int place = -1;
-            if (layout)
-                layout->locate(i, generation, place);
-            out << QStringLiteral("person %1 at %2,%3 generation %4 place %5 shown %6 deleted %7 "
-                                  "mum %8 dad %9")
-                       .arg(s.getDBID(PedigreeDB))
-                       .arg(s.col())
-                       .arg(s.row())
-                       .arg(generation)
-                       .arg(place)
-                       .arg(s.visible())
-                       .arg(s.isDeleted())
-                       .arg(id(s.MumID()), id(s.DadID()));
-        }
-        for (int r = 0; r < family.numRelationships(); ++r) {
-            const TRelationship &relationship = *family.getRelationship(r);
-            QStringList kids;
-            for (int c = 0; c < relationship.numChildren(); ++c)
-                kids << idOf(relationship.getChild(c));
-            kids.sort();
-            out << QStringLiteral("partnership %1+%2 children %3")
-                       .arg(idOf(relationship.Mum()), idOf(relationship.Dad()), kids.join(','));
-        }
-        for (int k = 0; k < family.famAttributes().number(); ++k) {
-            const TFamAttributes &a = *family.famAttributes().getAttributes(k);
-            out << QStringLiteral("couple %1+%2 \"%3\" \"%4\" type %5 consanguineous %6 "
-                                  "informal %7")
-                       .arg(idOf(a.Mum()), idOf(a.Dad()), a.name(), a.Comments())
-                       .arg(int(a.famType()))
-                       .arg(a.consanguineous())
-                       .arg(a.informal());
-        }
-        const TNoIssueRelationshipList &childless = family.noIssueRelationshipList;
-        for (int k = 0; k < childless.getNumInList(); ++k)
-            out << QStringLiteral("childless %1+%2")
-                       .arg(id(childless.getRelationship(k)->partner1()),
-                            id(childless.getRelationship(k)->partner2()));
-        out.sort();
-        if (layout)
-            for (const QString &fault : layoutInconsistencies(family, *layout))
-                out << QStringLiteral("layout: ") + fault;
-        return out;
     }
 
     /** What the user was told since the last reset. */
@@ -209,6 +144,38 @@ INSTANTIATE_TEST_SUITE_P(EditSequencesStored,
                          ::testing::Range(0, int(std::size(kSequences))),
                          [](const ::testing::TestParamInfo<int> &info) {
                              return std::string(kSequences[info.param].name);
+                         });
+
+/** The sequences in which a step is refused, and a last child's deletion, on SQLite. */
+class StepSequencesSQLite : public EditSequencesStored,
+                            public TWindowOnStoredFamily,
+                            public ::testing::WithParamInterface<TStepSequence>
+{
+public:
+    TPedigreeForm &form() override { return *fWindow; }
+    QStringList reopened() override { return EditSequencesStored::reopened(); }
+    ::testing::AssertionResult individualsRenamed(bool away) override
+    {
+        QSqlQuery query(pedigreeDB());
+        const QString sql =
+            away ? QStringLiteral("ALTER TABLE Individuals RENAME TO IndividualsAway")
+                 : QStringLiteral("ALTER TABLE IndividualsAway RENAME TO Individuals");
+        if (query.exec(sql))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << query.lastError().text().toStdString();
+    }
+};
+
+TEST_P(StepSequencesSQLite, TheWindowHoldsWhatIsStoredAndUndoTakesItAllBack)
+{
+    checkStepSequence(*this, GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Sequences,
+                         StepSequencesSQLite,
+                         ::testing::ValuesIn(kStepSequences),
+                         [](const ::testing::TestParamInfo<TStepSequence> &info) {
+                             return std::string(info.param.name);
                          });
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "TEditingInDatabase.h"
 #include "TRecordingCanvas.h"
+#include "TRefusedStepSequences.h"
 #include "TScriptedPresenter.h"
 #include "database/uPedigreeDB.h"
 #include "dataentry/forms/uIndDataForm.h"
@@ -809,6 +810,78 @@ TEST_F(StoredFamilyWindow, ADiseaseChosenOnARefusedIndividualFormLeavesNoRowBehi
             typed = key.getManifestation(m);
     ASSERT_NE(typed, nullptr);
     EXPECT_EQ(typed->DBID(), -1);
+}
+
+// The individual data form closed with OK while the table of individuals is away (renamed, as a
+// lock wait or a busy file makes a statement fail): whatever the user changed on its pages, the
+// store fails as one edit, and the user is told the database's report once and, once, that the
+// change could not be stored; the family on screen is as it was.
+TEST_F(StoredFamilyWindow, AFailedStoreOfTheIndividualFormIsToldOnce)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<void(QDialog &)> change;
+        // A new diagnosis writes the disease's row at once, whose failure is told before the
+        // diagnosis' details form opens, which the user closes.
+        bool diagnosis = false;
+    };
+    const Case cases[] = {
+        {"a first name",
+         [](QDialog &dialog) {
+             dialog.findChild<QLineEdit *>(q("propFirstName"))->setText(q("Typed"));
+         }},
+        {"a first name and comments",
+         [](QDialog &dialog) {
+             dialog.findChild<QLineEdit *>(q("propFirstName"))->setText(q("Typed"));
+             dialog.findChild<QPlainTextEdit *>(q("CommentEB"))->setPlainText(q("A comment"));
+         }},
+        {"a first name and a disease",
+         [](QDialog &dialog) {
+             dialog.findChild<QLineEdit *>(q("propFirstName"))->setText(q("Typed"));
+             dialog.findChild<TManifestationsPage *>()->addManifestationText(q("Typed disease"));
+         },
+         true},
+    };
+    TIndDataForm form(fWindow.get());
+    form.basePedigree = &window().Pedigree();
+    const TScopedInstance<IModelForms> formInPlace(form);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        selectAlone("10014");
+        const QStringList family = familyOnScreen(window().Pedigree());
+        const QStringList stored = storedIndividuals(pedigreeDB());
+        scriptedPresenter().reset();
+        scriptedPresenter().answerModal([&c](QDialog &dialog) {
+            c.change(dialog);
+            dialog.findChild<QPushButton *>(q("OKBtn"))->click();
+            return dialog.result();
+        });
+        if (c.diagnosis) {
+            scriptedPresenter().answerMessage(mrOk);
+            scriptedPresenter().answerModal([](QDialog &) { return int(mrCancel); });
+        }
+        for (int i = 0; i < 16; ++i)
+            scriptedPresenter().answerMessage(mrOk);
+        {
+            // Busy: every write is refused.
+            const TFreshInstance<TStatementRecorder> refusing(
+                [](const QString &sql, const QVariantList &) {
+                    const QString verb = sql.trimmed().section(QLatin1Char(' '), 0, 0).toUpper();
+                    return verb != q("UPDATE") && verb != q("INSERT") && verb != q("DELETE");
+                });
+            fWindow->FormKeyUp(Qt::Key_F6, {});
+        }
+
+        QStringList told;
+        for (const TMessageRequest &message : scriptedPresenter().messages)
+            told << toldAs(message);
+        EXPECT_EQ(joined(told),
+                  joined({q("the database's report"),
+                          q("The change could not be stored in the database.")}));
+        EXPECT_EQ(familyOnScreen(window().Pedigree()), family);
+        EXPECT_EQ(storedIndividuals(pedigreeDB()), stored);
+    }
 }
 
 // Partnership lines past the drawing's left edge: the paint moves the family right until they

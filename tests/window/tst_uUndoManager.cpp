@@ -228,6 +228,42 @@ INSTANTIATE_TEST_SUITE_P(Scripts,
                          ::testing::ValuesIn(kManagerCases),
                          [](const auto &info) { return std::string(info.param.name); });
 
+// A step undone or redone, or a new step, that could not be stored is taken back by putting
+// the history back where it stood: the groups are in their lists and undone or not as before,
+// so the same step runs again, and a redo list the new step emptied is whole.
+TEST(UndoManagerHistory, AHistoryPutBackRunsTheSameStepAgain)
+{
+    struct Case
+    {
+        const char *name;
+        const char *before; // steps of the script (runStep) before the point is taken
+        const char *taken;  // the step that is taken back
+        const char *again;  // then run again
+        std::vector<std::string> log;
+        int undoSteps;
+        int redoSteps;
+    };
+    const Case cases[] = {
+        {"undo", "Xa", "U1", "U1", {"a.Execute", "a.Undo", "a.Undo"}, 0, 1},
+        {"redo", "Xa U1", "R1", "R1", {"a.Execute", "a.Undo", "a.Redo", "a.Redo"}, 1, 0},
+        {"a new step", "Xa U1", "Xb", "R1", {"a.Execute", "a.Undo", "b.Execute", "a.Redo"}, 1, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> log;
+        TUndoRedoManager manager;
+        for (const QString &step : QString::fromLatin1(c.before).split(u' '))
+            runStep(manager, step.toStdString(), log);
+        const TUndoRedoManager::THistoryPoint point = manager.historyPoint();
+        runStep(manager, c.taken, log);
+        manager.restoreHistory(point);
+        EXPECT_NO_THROW(runStep(manager, c.again, log));
+        EXPECT_EQ(log, c.log);
+        EXPECT_EQ(manager.CanUndo(), c.undoSteps);
+        EXPECT_EQ(manager.CanRedo(), c.redoSteps);
+    }
+}
+
 TEST(UndoGroup, UndoAndRedoMustAlternateAndAnEmptyGroupIsCalledUndo)
 {
     std::vector<std::string> log;

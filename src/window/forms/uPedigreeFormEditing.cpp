@@ -32,29 +32,22 @@ template <typename F> void runRoutine(const QString &title, F &&routine)
  * One step of the history taken back (or done again). When a step moved, the family is laid
  * out again from where it then stands and the positions are stored: a redone move as well. The
  * step's rows are written in one transaction; when they cannot be stored, the family is put
- * back as it stood and the step stays where it was.
+ * back as it stood and the step stays where it was, ready to be taken again.
  */
 void stepThroughHistory(TPedigreeObject &object, bool undo)
 {
     TUndoRedoManager *manager = undoManager();
     if (!manager)
         return;
-    std::vector<TUndoRedoGroupPtr> undoList = manager->undoList();
-    std::vector<TUndoRedoGroupPtr> redoList = manager->redoList();
-    try {
-        object.storedOrTakenBack([&] {
-            const int before = undo ? manager->CanUndo() : manager->CanRedo();
-            if (undo)
-                manager->Undo(1);
-            else
-                manager->Redo(1);
-            if ((undo ? manager->CanUndo() : manager->CanRedo()) != before)
-                object.relayoutAfterUndo();
-        });
-    } catch (...) {
-        manager->restoreLists(std::move(undoList), std::move(redoList));
-        throw;
-    }
+    object.storedOrTakenBack([&] {
+        const int before = undo ? manager->CanUndo() : manager->CanRedo();
+        if (undo)
+            manager->Undo(1);
+        else
+            manager->Redo(1);
+        if ((undo ? manager->CanUndo() : manager->CanRedo()) != before)
+            object.relayoutAfterUndo();
+    });
 }
 
 } // namespace
