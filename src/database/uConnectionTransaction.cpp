@@ -2,19 +2,16 @@
 
 #include "database/uPedigreeDataModule.h"
 
-#include <QSqlError>
-
 TConnectionTransaction::TConnectionTransaction(TDataConnection &connection)
     : fConnection(connection)
-    , fDb(connection.database())
 {
-    fOpen = fDb.transaction();
+    fOpen = fConnection.beginTransaction();
 }
 
 TConnectionTransaction::~TConnectionTransaction()
 {
     if (fOpen)
-        fDb.rollback();
+        fConnection.rollbackTransaction();
 }
 
 bool TConnectionTransaction::commit()
@@ -22,9 +19,8 @@ bool TConnectionTransaction::commit()
     if (!fOpen)
         return true;
     fOpen = false;
-    if (fDb.commit())
+    if (fConnection.commitTransaction())
         return true;
-    fConnection.connection().setLastError(fDb.lastError());
-    fDb.rollback();
+    fConnection.rollbackTransaction();
     return false;
 }

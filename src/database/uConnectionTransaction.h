@@ -1,12 +1,12 @@
 #pragma once
 
-#include <QSqlDatabase>
-
 class TDataConnection;
 
 /**
- * A transaction on a connection's database that is rolled back unless committed. A failed
- * commit is rolled back too, and its error is left on the connection for the caller to report.
+ * A transaction on a connection's database that is rolled back unless committed. Begun inside
+ * another store's transaction on the connection, it joins that one (TDataConnection's
+ * beginTransaction), and its rollback has the outer store fail. A failed commit is rolled back
+ * too, and its error is left on the connection for the caller to report.
  */
 class TConnectionTransaction
 {
@@ -16,11 +16,11 @@ public:
     TConnectionTransaction(const TConnectionTransaction &) = delete;
     TConnectionTransaction &operator=(const TConnectionTransaction &) = delete;
 
-    /** True when committed, or when no transaction could begin; false, rolled back, on failure. */
+    /** True when committed (or joined), or when no transaction could begin; false, rolled back,
+     * on failure. */
     bool commit();
 
 private:
     TDataConnection &fConnection;
-    QSqlDatabase fDb;
     bool fOpen = false;
 };

@@ -327,7 +327,11 @@ public:
      * otherwise joins the open one (a check-point's, say). beginTransaction answers whether this
      * call began it; only the caller that began it ends it.
      */
-    bool transactionOpen() const { return fHasCheckPoint || fTransactionOpen; }
+    bool transactionOpen() const
+    {
+        return fHasCheckPoint || fTransactionOpen
+               || (fPedigreeConnection && fPedigreeConnection->transactionOpen());
+    }
     bool beginTransaction();
     bool commitTransaction(bool began);
     void rollbackTransaction(bool began);

@@ -24,6 +24,7 @@
 #include <QSqlRecord>
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 #include <unordered_map>
 #include <utility>
@@ -429,19 +430,31 @@ void TPedigreeDBSource::saveIndTest(int testKind,
     }
 
     const QString day = dateTimeToQDate(testDate).toString(QStringLiteral("yyyy-MM-dd"));
+    // A result that is no number (none was given) is stored as none: no engine keeps nan or
+    // inf alike.
+    const bool hasResult = std::isfinite(testResult);
+    const QVariant result =
+        hasResult ? QVariant(testResult) : QVariant(QMetaType::fromType<double>());
     if (!outList && !indID.isEmpty()) {
         // The same result of the same test on the same day is stored once. A result without
         // a description is stored with none (NULL) or an empty one, and NULL equals nothing:
-        // both count as empty, else each save of the family would store it again.
+        // both count as empty, else each save of the family would store it again; so is a
+        // result that is none.
         const QString sameDay = fModule->pedigreeDialect().sameDayCondition(
             QStringLiteral("TestDate"), QStringLiteral(":param2"));
+        QVariantList values{testID, indID, day};
+        if (hasResult)
+            values << testResult;
+        values << (testDesc.isNull() ? QStringLiteral("") : testDesc);
         std::optional<QSqlQuery> same = readStatement(
             QStringLiteral("SELECT * FROM IndividualTestResults WHERE ((Test=:param0) AND "
                            "(Individual=:param1) AND (")
                 + sameDay
-                + QStringLiteral(") AND (TestResult=:param3) AND "
-                                 "(COALESCE(Description, '')=:param4));"),
-            {testID, indID, day, testResult, testDesc.isNull() ? QStringLiteral("") : testDesc});
+                + (hasResult ? QStringLiteral(") AND (TestResult=:param3) AND "
+                                              "(COALESCE(Description, '')=:param4));")
+                             : QStringLiteral(") AND (TestResult IS NULL) AND "
+                                              "(COALESCE(Description, '')=:param3));")),
+            values);
         if (!same)
             noteWriteFailureNotPassedOn();
         else if (same->next())
@@ -450,7 +463,7 @@ void TPedigreeDBSource::saveIndTest(int testKind,
 
     const QVariantList columns{testID,
                                dbDateTimeText(testDate),
-                               testResult,
+                               result,
                                dbDateTimeText(testReceived),
                                indtestPM ? -1 : 0,
                                testDesc};

@@ -33,6 +33,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <limits>
 #include <utility>
 
 /** Rows of one detail table of a family, grouped by the individual they belong to. */
@@ -136,6 +137,13 @@ struct TStatementRow
 QVariant field(const TStatementRow &row, const char *name)
 {
     return valueAt(row.values, row.columns.index(row.layout, name));
+}
+
+// A test's result as the family holds it: a stored none (NULL) is none (NaN), not 0, which is a
+// result of its own.
+double resultOf(const QVariant &value)
+{
+    return value.isNull() ? std::numeric_limits<double>::quiet_NaN() : value.toDouble();
 }
 
 template <typename Row> int intOf(const Row &row, const char *name, int fallback = 0)
@@ -1316,7 +1324,7 @@ bool TPedigreeDBSource::getTestResults(TPedigree &pedigree, TSymbol *sym)
         target->addTestResult(true,
                               dateTimeValueOf(field(row, "TestDate")),
                               dateTimeValueOf(field(row, "DateResultReceived")),
-                              field(row, "TestResult").toDouble(),
+                              resultOf(field(row, "TestResult")),
                               intOf(row, "TestKind"),
                               textOf(row, "Name"),
                               textOf(row, "Description"),

@@ -227,10 +227,11 @@ bool keepsLockSessions(const QSqlDatabase &db)
 
 bool TPedigreeDBSource::beginTransaction()
 {
+    // Inside any store's transaction on the connection (a check-point's, another writer's, a
+    // list's) the writer joins it.
     if (transactionOpen() || !fPedigreeConnection)
         return false;
-    QSqlDatabase db = fPedigreeConnection->database();
-    fTransactionOpen = db.transaction();
+    fTransactionOpen = fPedigreeConnection->beginTransaction();
     fLockConfirmed = false;
     return fTransactionOpen;
 }
@@ -241,11 +242,9 @@ bool TPedigreeDBSource::commitTransaction(bool began)
         return true;
     fTransactionOpen = false;
     fLockConfirmed = false;
-    QSqlDatabase db = fPedigreeConnection->database();
-    if (db.commit())
+    if (fPedigreeConnection->commitTransaction())
         return true;
-    fPedigreeConnection->connection().setLastError(db.lastError());
-    db.rollback();
+    fPedigreeConnection->rollbackTransaction();
     return false;
 }
 
@@ -255,7 +254,7 @@ void TPedigreeDBSource::rollbackTransaction(bool began)
         return;
     fTransactionOpen = false;
     fLockConfirmed = false;
-    fPedigreeConnection->database().rollback();
+    fPedigreeConnection->rollbackTransaction();
 }
 
 // ---- Locks ----
@@ -873,9 +872,7 @@ bool TPedigreeDBSource::CreateCheckPoint(TPedigree &pedigree)
     // Our own lock becomes the check-point lock in one write; the family is never free between.
     if (!updatePedigreeLock(pedigree.DBPedigreeID(), ltCheckPointed))
         return false;
-    QSqlDatabase db = fPedigreeConnection->database();
-    if (!db.transaction()) {
-        fPedigreeConnection->connection().setLastError(db.lastError());
+    if (!fPedigreeConnection->beginTransaction()) {
         showDBErrors(fPedigreeConnection->connection());
         updatePedigreeLock(pedigree.DBPedigreeID(), ltOrdinary);
         return false;
@@ -889,10 +886,8 @@ bool TPedigreeDBSource::PostFromCheckPoint()
 {
     if (!fHasCheckPoint)
         return false;
-    QSqlDatabase db = fPedigreeConnection->database();
-    if (!db.commit()) {
+    if (!fPedigreeConnection->commitTransaction()) {
         // The check-point stays open: the user may post again or clear it.
-        fPedigreeConnection->connection().setLastError(db.lastError());
         showDBErrors(fPedigreeConnection->connection());
         return false;
     }
@@ -906,7 +901,7 @@ bool TPedigreeDBSource::PostFromCheckPoint()
 void TPedigreeDBSource::ClearCheckPoint(TPedigree &pedigree)
 {
     if (fHasCheckPoint) {
-        fPedigreeConnection->database().rollback();
+        fPedigreeConnection->rollbackTransaction();
         fHasCheckPoint = false;
     }
     clearPedigreeLock(pedigree.DBPedigreeID());

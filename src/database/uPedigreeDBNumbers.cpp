@@ -818,7 +818,7 @@ void eraseFamilyUserRows(TDataConnection &user, int pedigreeID)
 {
     QSqlDatabase db = user.database();
     const QStringList tables = db.tables(QSql::Tables);
-    db.transaction();
+    const bool began = user.beginTransaction();
     try {
         for (const QString &table : tables) {
             if (!isFamilyUserTable(db, table))
@@ -832,13 +832,13 @@ void eraseFamilyUserRows(TDataConnection &user, int pedigreeID)
                        {pedigreeID});
         }
     } catch (const TDatabaseError &) {
-        db.rollback();
+        if (began)
+            user.rollbackTransaction();
         throw;
     }
-    if (!db.commit()) {
-        user.connection().setLastError(db.lastError());
+    if (began && !user.commitTransaction()) {
         showDBErrors(user.connection());
-        db.rollback();
+        user.rollbackTransaction();
         throw TDatabaseError("The family's user rows could not be erased.");
     }
 }

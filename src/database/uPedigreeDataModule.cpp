@@ -68,6 +68,8 @@ bool TDataConnection::Connected() const
 void TDataConnection::Close()
 {
     forgetKeptStatements();
+    fTransactionDepth = 0;
+    fTransactionFailed = false;
     if (fConnection) {
         QSqlDatabase db = fConnection->database();
         if (db.isOpen())
@@ -90,6 +92,58 @@ void TDataConnection::useDialect(std::unique_ptr<TSqlDialect> dialect)
         qtName = fName + QLatin1Char('-') + QString::number(n);
     fConnection = std::make_unique<TDBConnection>(
         qtName, fDialect->driverName(), fDialect->isFileDatabase());
+}
+
+bool TDataConnection::beginTransaction()
+{
+    if (fTransactionDepth > 0) {
+        ++fTransactionDepth;
+        return true;
+    }
+    QSqlDatabase db = database();
+    if (!db.transaction()) {
+        connection().setLastError(db.lastError());
+        return false;
+    }
+    fTransactionDepth = 1;
+    fTransactionFailed = false;
+    return true;
+}
+
+bool TDataConnection::commitTransaction()
+{
+    if (fTransactionDepth > 1) {
+        --fTransactionDepth;
+        return true;
+    }
+    if (fTransactionDepth < 1)
+        return false;
+    if (fTransactionFailed) {
+        connection().addError(fName,
+                              QStringLiteral("A part of the store failed: nothing of it is kept."));
+        return false;
+    }
+    QSqlDatabase db = database();
+    if (!db.commit()) {
+        connection().setLastError(db.lastError());
+        return false;
+    }
+    fTransactionDepth = 0;
+    return true;
+}
+
+void TDataConnection::rollbackTransaction()
+{
+    if (fTransactionDepth > 1) {
+        --fTransactionDepth;
+        fTransactionFailed = true;
+        return;
+    }
+    if (fTransactionDepth < 1)
+        return;
+    fTransactionDepth = 0;
+    fTransactionFailed = false;
+    database().rollback();
 }
 
 TDBConnection &TDataConnection::connection()
@@ -241,6 +295,8 @@ bool TDataConnection::Open()
     }
     useDialect(std::move(dialect));
     ++fGeneration;
+    fTransactionDepth = 0;
+    fTransactionFailed = false;
     QSqlDatabase db = fConnection->database();
     db.setDatabaseName(spec.databaseName);
     db.setHostName(spec.hostName);

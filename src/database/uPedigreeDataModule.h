@@ -102,6 +102,27 @@ public:
      * known to be stale. */
     int generation() const { return fGeneration; }
 
+    /**
+     * One store is one transaction on the connection, however many of its parts begin one: the
+     * outermost begin begins it, an inner begin joins it (no second BEGIN, which one engine
+     * refuses and another answers by committing the open transaction), and only the outermost
+     * end ends it. Every begin is ended by one commitTransaction or rollbackTransaction; after a
+     * failed commit, by a rollback. beginTransaction is false, with the error kept on
+     * connection(), when no transaction could begin.
+     */
+    bool beginTransaction();
+    /**
+     * Ends a begin. An inner one only leaves the transaction to the outer; the outermost one
+     * commits, unless an inner part was rolled back: then nothing is committed, the transaction
+     * stays open for the rollback and the answer is false, as for a failed commit (whose error is
+     * kept on connection()).
+     */
+    bool commitTransaction();
+    /** Ends a begin: the outermost rolls the transaction back; an inner one has the outer fail. */
+    void rollbackTransaction();
+    /** Whether a transaction of a store is open on the connection. */
+    bool transactionOpen() const { return fTransactionDepth > 0; }
+
 private:
     void useDialect(std::unique_ptr<TSqlDialect> dialect);
     /** Forgets the kept statements of an earlier opening. */
@@ -117,6 +138,9 @@ private:
     // The look-ups of findsRow, apart from run's: they are prepared without the dialect.
     QHash<QString, QSqlQuery> fKeptReads;
     int fKeptGeneration = -1;
+    // The begins of the open transaction not ended yet, and whether an inner part failed.
+    int fTransactionDepth = 0;
+    bool fTransactionFailed = false;
 };
 
 /**

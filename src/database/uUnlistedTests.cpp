@@ -178,12 +178,20 @@ bool settleUnlistedTests(TPedigreeDBSource &source,
 }
 
 bool settleUnlistedTests(TPedigreeDBSource &source,
-                         const TPedigree &pedigree,
+                         const std::vector<TNamedTest> &tests,
                          const QString &title,
                          std::vector<TNamedTest> &toAdd)
 {
     toAdd.clear();
-    return settle(source, testsOf(pedigree), title, &toAdd);
+    return settle(source, tests, title, &toAdd);
+}
+
+bool settleUnlistedTests(TPedigreeDBSource &source,
+                         const TPedigree &pedigree,
+                         const QString &title,
+                         std::vector<TNamedTest> &toAdd)
+{
+    return settleUnlistedTests(source, testsOf(pedigree), title, toAdd);
 }
 
 bool addUnlistedTests(TPedigreeDBSource &source, const std::vector<TNamedTest> &tests)

@@ -64,6 +64,11 @@ bool settleUnlistedTests(TPedigreeDBSource &source,
                          const TPedigree &pedigree,
                          const QString &title,
                          std::vector<TNamedTest> &toAdd);
+/** The same for the tests given. */
+bool settleUnlistedTests(TPedigreeDBSource &source,
+                         const std::vector<TNamedTest> &tests,
+                         const QString &title,
+                         std::vector<TNamedTest> &toAdd);
 /**
  * Adds the tests to the list of tests, each with its kind, all or none; inside the transaction
  * open on the source, when one is. False after a reported failure.

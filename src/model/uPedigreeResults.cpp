@@ -11,6 +11,7 @@
 #include "model/uTextFormats.h"
 
 #include <algorithm>
+#include <cmath>
 #include <stdexcept>
 
 namespace {
@@ -35,7 +36,8 @@ QString resultText(int kind, double result, const QString &description)
     case 4:
         return result == 1 ? QStringLiteral("+ve") : QStringLiteral("-ve");
     case 2:
-        return formatGeneral(result);
+        // No value (NaN) shows none.
+        return std::isfinite(result) ? formatGeneral(result) : QString();
     case 3:
         return description;
     default:

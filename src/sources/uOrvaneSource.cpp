@@ -170,15 +170,19 @@ int TOrvaneSource::TRead::run(const QByteArray &bytes, const QString &fileName)
         return -1;
     }
     // The tests of the results are settled before the transaction: a question waits on the user.
-    // An appended family's are settled when the family it joins stores it.
-    if (!appending && !settleUnlistedTests(*db, fPedigree, kTitle))
+    // Those the user lets be added join the list inside it, with the family. An appended
+    // family's are settled when the family it joins stores it.
+    std::vector<TNamedTest> testsToAdd;
+    if (!appending && !settleUnlistedTests(*db, fPedigree, kTitle, testsToAdd))
         return -1;
     const int diseasesBefore = Manifestations().numManifestations();
     std::optional<TWriteTransaction> transaction;
     if (!appending)
         transaction.emplace(*db);
     try {
-        if (!appending && db->createPedigreeInDB(fPedigree, false, false, nullptr, false) != cpOK) {
+        if (!appending
+            && (!addUnlistedTests(*db, testsToAdd)
+                || db->createPedigreeInDB(fPedigree, false, false, nullptr, false) != cpOK)) {
             // The routine has told why.
             transaction->rollback();
             forgetStored(*db, diseasesBefore);

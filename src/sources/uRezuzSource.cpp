@@ -805,7 +805,12 @@ int TRezuzSource::getPedigree(int inputType,
 
     // The tests of the results are settled before anything is written: a question waits on
     // the user, never inside the transaction.
-    if (!settleUnlistedTests(*db, load.fetchTests(), kPedigreeTitle))
+    // Those the user lets be added join the list inside it, with the family.
+    std::vector<TNamedTest> tests;
+    for (const QString &name : load.fetchTests())
+        tests.push_back({name, 1});
+    std::vector<TNamedTest> testsToAdd;
+    if (!settleUnlistedTests(*db, tests, kPedigreeTitle, testsToAdd))
         return -1;
 
     // Everything the load writes is one transaction: a load that fails leaves nothing stored,
@@ -827,6 +832,10 @@ int TRezuzSource::getPedigree(int inputType,
     int result = -1;
     sources::TStoreCheck check;
     try {
+        if (!addUnlistedTests(*db, testsToAdd)) {
+            rollBack();
+            return -1;
+        }
         if (!addingToPedigree
             && db->createPedigreeInDB(pedigree, false, false, nullptr, true) != cpOK) {
             rollBack();

@@ -25,7 +25,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
+#include <limits>
 #include <numeric>
 #include <tuple>
 
@@ -566,6 +568,43 @@ void mergeTestNames(TPedigree &pedigree, TStoreCheck &check)
     mergeSameNames(names, "test", check);
 }
 
+/** How the check names a number no database holds. */
+QString unheldNumber(const QString &what, double value)
+{
+    const char *number = std::isnan(value) ? "nan" : value > 0 ? "inf" : "-inf";
+    return what + QStringLiteral(" (") + QLatin1String(number) + QLatin1Char(')');
+}
+
+// One engine refuses nan and inf, another keeps nan as nothing and inf as it is: each such
+// number is stored without a value on every engine, and named.
+void dropUnheldNumbers(TPedigree &pedigree, TStoreCheck &check)
+{
+    for (int i = 0; i < pedigree.numSymbols(); ++i) {
+        TSymbol &ind = *pedigree.getSymbol(i);
+        QStringList dropped;
+        for (const auto &test : ind.testResults()) {
+            if (std::isfinite(test->ttResult))
+                continue;
+            dropped.append(unheldNumber(
+                QStringLiteral("result of test \"%1\"").arg(cutToWidth(test->ttTest, 50)),
+                test->ttResult));
+            test->ttResult = std::numeric_limits<double>::quiet_NaN();
+        }
+        TRiskInfoRec &risk = ind.RiskInfoRec();
+        if (!std::isfinite(risk.Height())) {
+            dropped.append(unheldNumber(QStringLiteral("height"), risk.Height()));
+            risk.setHeight(0);
+        }
+        if (!std::isfinite(risk.Weight())) {
+            dropped.append(unheldNumber(QStringLiteral("weight"), risk.Weight()));
+            risk.setWeight(0);
+        }
+        if (!dropped.isEmpty())
+            check.numbersDropped.append(label(pedigree, i) + QStringLiteral(": ")
+                                        + dropped.join(QStringLiteral(", ")));
+    }
+}
+
 void findDuplicateIDs(const TPedigree &pedigree, TStoreCheck &check)
 {
     struct TIdKind
@@ -635,6 +674,7 @@ TStoreCheck checkBeforeStoring(TPedigree &pedigree, const QSqlDatabase *database
         cutLongTexts(pedigree, *database, check);
     // After the cuts: names cut to one width may have become one name.
     mergeTestNames(pedigree, check);
+    dropUnheldNumbers(pedigree, check);
     findDuplicateIDs(pedigree, check);
     return check;
 }
@@ -807,6 +847,9 @@ void tellStoreCheck(const TStoreCheck &check, const QString &title)
         {check.duplicateIDs, QStringLiteral("Some individuals share an id.")},
         {check.namesMerged,
          QStringLiteral("Names that differ only in letter case or accents were taken as one.")},
+        {check.numbersDropped,
+         QStringLiteral("Some numbers were none the pedigree database can hold and are stored "
+                        "without a value.")},
     };
     QStringList parts;
     QString instruction;

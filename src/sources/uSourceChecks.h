@@ -106,6 +106,8 @@ struct TStoreCheck
     QStringList duplicateIDs;
     /** Names the engines cannot tell apart, taken as one (mergeSameNames). */
     QStringList namesMerged;
+    /** Numbers no database holds (nan, inf), stored without a value (dropUnheldNumbers). */
+    QStringList numbersDropped;
     /** The individuals the check changed, by index, with the fields changed. */
     std::map<int, setSymInfo> changed;
     /** The family is part of a batch: the findings go to the batch log. */
@@ -114,7 +116,8 @@ struct TStoreCheck
     bool empty() const
     {
         return loopsCut.isEmpty() && twinsMended.isEmpty() && textsCut.isEmpty()
-               && unknownKinds.isEmpty() && duplicateIDs.isEmpty() && namesMerged.isEmpty();
+               && unknownKinds.isEmpty() && duplicateIDs.isEmpty() && namesMerged.isEmpty()
+               && numbersDropped.isEmpty();
     }
 };
 
@@ -129,8 +132,10 @@ struct TStoreCheck
  * disease key's names (to the 72 characters the key keeps; a name the key cut as a source added
  * the disease is named once), and each individual's names, address, ids, health number, test
  * names and test details, and each partnership's name, no-issue reason and comment; test names
- * that differ only in letter case or accents become the first of them (mergeSameNames); and
- * individuals who share the id of an outside database are named. Nothing is written.
+ * that differ only in letter case or accents become the first of them (mergeSameNames); numbers
+ * no database holds (nan, inf) are stored without a value: a test's result has none (NaN, which
+ * the writer stores as NULL) and a height or weight is not given (0); and individuals who share
+ * the id of an outside database are named. Nothing is written.
  */
 TStoreCheck checkBeforeStoring(TPedigree &pedigree, const QSqlDatabase *database = nullptr);
 /**

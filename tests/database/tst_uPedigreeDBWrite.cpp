@@ -1,4 +1,5 @@
 #include "TSQLiteSource.h"
+#include "database/uConnectionTransaction.h"
 
 #include <QLocale>
 
@@ -128,6 +129,69 @@ TEST_F(PedigreeDBWrite, aWriterTransactionJoinsAnOpenOneAndRollsBackOnlyItsOwn)
     EXPECT_TRUE(outer.commit());
     EXPECT_TRUE(
         scalar(QStringLiteral("SELECT 1 FROM Ethnicities WHERE EthnicitiesID=91002")).isValid());
+}
+
+// A transaction of a list (the tests a family brings) begun inside a store joins the store's:
+// only the store's commit commits, and a part rolled back has the whole store fail. A writer
+// inside a list's transaction joins it too.
+TEST_F(PedigreeDBWrite, aConnectionTransactionInsideAStoreJoinsItAndItsFailureFailsTheStore)
+{
+    const QString insert =
+        QStringLiteral("INSERT INTO Ethnicities (EthnicitiesID, EthnicityDescription) "
+                       "VALUES (:param0, 'x');");
+    const auto stored = [this](int id) {
+        return scalar(QStringLiteral("SELECT 1 FROM Ethnicities WHERE EthnicitiesID=%1").arg(id))
+            .isValid();
+    };
+    TDataConnection &connection = fModule->PedigreeDBConnection;
+    struct TCase
+    {
+        const char *name;
+        bool innerCommits;
+        bool writerOutside; // the store is a writer's; else the list's own, with a writer inside
+    };
+    const TCase cases[] = {{"inner part committed", true, true},
+                           {"inner part rolled back", false, true},
+                           {"a writer inside a list's transaction", true, false}};
+    int id = 91100;
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        const int outerRow = ++id;
+        const int innerRow = ++id;
+        bool committed = false;
+        if (c.writerOutside) {
+            TWriteTransaction outer(*fSource);
+            ASSERT_TRUE(outer.began());
+            fSource->writeStatement(insert, {outerRow});
+            {
+                TConnectionTransaction inner(connection);
+                EXPECT_TRUE(connection.transactionOpen());
+                ASSERT_TRUE(connection.run(insert, {innerRow}).ok());
+                if (c.innerCommits) {
+                    EXPECT_TRUE(inner.commit());
+                }
+            }
+            EXPECT_TRUE(connection.transactionOpen()) << "the inner end ends nothing";
+            committed = outer.commit();
+        } else {
+            TConnectionTransaction outer(connection);
+            connection.run(insert, {outerRow});
+            {
+                TWriteTransaction inner(*fSource);
+                EXPECT_FALSE(inner.began());
+                fSource->writeStatement(insert, {innerRow});
+                if (c.innerCommits) {
+                    EXPECT_TRUE(inner.commit());
+                }
+            }
+            committed = outer.commit();
+        }
+        connection.connection().clearErrors();
+        EXPECT_FALSE(connection.transactionOpen());
+        EXPECT_EQ(committed, c.innerCommits);
+        EXPECT_EQ(stored(outerRow), c.innerCommits);
+        EXPECT_EQ(stored(innerRow), c.innerCommits);
+    }
 }
 
 TEST(PedigreeDBWriteTexts, datesAndNumbersKeepOneFormWhateverTheLocale)

@@ -2,6 +2,7 @@
 #include "TGedcomFamily.h"
 #include "TLineUpFirst.h"
 #include "TOrvaneSourceFixture.h"
+#include "TStoreFailsMidway.h"
 #include "foundation/uBaseClasses.h"
 #include "foundation/uCurrentUser.h"
 #include "foundation/uPresenter.h"
@@ -317,6 +318,22 @@ TEST_F(GedcomAppendStored, aRefusedOrFailedAppendLeavesEveryTableAndTheKeyAsThey
     EXPECT_EQ(bea->Markers().getMarker(0)->getAllele(1).allele, 3);
     EXPECT_EQ(bea->Markers().getMarker(0)->getAllele(2).allele, 5);
     EXPECT_EQ(firstDiagnosis(*bea), QStringLiteral("Kidney cysts of the appended"));
+}
+
+} // namespace
+
+namespace {
+
+// The tests a family brings are added to the list in the family's own store, which the
+// embedded database then refuses midway: opened or appended, nothing of it stays.
+TEST_F(OrvaneSourceTest, aStoreThatFailsMidwayKeepsNeitherTheFamilyNorItsNewTests)
+{
+    midway::expectFailedStoresLeaveEveryTable(
+        *fSource,
+        *fOrvane,
+        fFolder,
+        QStringLiteral("CREATE TRIGGER refused BEFORE INSERT ON IndividualTestResults BEGIN "
+                       "SELECT RAISE(ABORT, 'refused'); END"));
 }
 
 } // namespace

@@ -326,6 +326,27 @@ TEST_F(TRezuzSourceTest, aStoreThatFailsTakesBackTheEthnicityAddedAsThePatientsW
                                                });
 }
 
+// A test the list lacks, which the user lets be added, goes into the list with the family's
+// store: a store that fails keeps neither, and every table is as it was.
+TEST_F(TRezuzSourceTest, aStoreThatFailsKeepsNoTestItBrought)
+{
+    exec(QStringLiteral("DELETE FROM Tests WHERE Name = 'BRCA1'"));
+    exec(QStringLiteral("CREATE TRIGGER refused BEFORE INSERT ON IndividualTestResults BEGIN "
+                        "SELECT RAISE(ABORT, 'refused'); END"));
+    const QStringList before = storedrows::everyRow(pedigreeDB());
+    answerUpTo(10, [](const TMessageRequest &asked) {
+        const bool tests = asked.instruction.contains(QStringLiteral("not in the list of tests"));
+        return tests ? int(mrYes) : int(mrOk);
+    });
+    TPedigree pedigree;
+    EXPECT_EQ(load(pedigree), -1);
+    const std::vector<TMessageRequest> shown = takeMessages();
+    ASSERT_FALSE(shown.empty());
+    EXPECT_TRUE(shown[0].instruction.contains(QStringLiteral("\"BRCA1\"")))
+        << shown[0].instruction.toStdString();
+    EXPECT_EQ(storedrows::rowDifferences(storedrows::everyRow(pedigreeDB()), before), "");
+}
+
 // ---- the row reader and the name code ----
 
 TEST_F(TRezuzSourceTest, aPatientRowIsReadIntoTheIndividual)

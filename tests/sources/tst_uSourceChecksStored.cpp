@@ -2,6 +2,7 @@
 // stored cut at the end of a character within its column's width, and one message names them.
 // The MariaDB program stores the same family the same way.
 #include "TLongTextsFamily.h"
+#include "TNumbersNoDatabaseHolds.h"
 #include "TOrvaneSourceFixture.h"
 #include "database/uUnlistedTests.h"
 #include "model/uManifestations.h"
@@ -169,4 +170,23 @@ TEST_F(OrvaneSourceTest, anOverLongTestNameIsAddedToTheListAsTheCheckCutsIt)
         *fSource, QStringList{longtexts::written("test name")}, QStringLiteral("Loading")));
     const longtexts::TText &test = longtexts::named("test name");
     EXPECT_EQ(longtexts::storedText(pedigreeDB(), test), test.stored);
+}
+
+// A file's numbers that no database holds (nan, inf, -inf) are named in the check's one message
+// and stored without a value: the rows every engine stores, read back as none.
+TEST_F(OrvaneSourceTest, numbersNoDatabaseHoldsAreStoredWithoutAValueWithOneMessage)
+{
+    for (const char *sql : numbers::kListTests)
+        exec(QString::fromLatin1(sql));
+    const QString path = place(QStringLiteral("num.ged"), numbers::familyFile());
+    ui().answerMessage(mrOk);
+    TPedigree pedigree;
+    ASSERT_EQ(load(421, pedigree, path), 1);
+    ASSERT_EQ(ui().messages.size(), 1u);
+    EXPECT_EQ(ui().messages[0].instruction, numbers::kToldInstruction);
+    EXPECT_EQ(ui().messages[0].content, numbers::kToldLines);
+    EXPECT_EQ(numbers::storedNumbers(pedigreeDB()), numbers::kStored);
+    TPedigree stored;
+    ASSERT_EQ(readBack(pedigree, stored), 0);
+    EXPECT_EQ(numbers::readBack(stored), numbers::kReadBack);
 }

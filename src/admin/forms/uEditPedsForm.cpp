@@ -408,11 +408,11 @@ QVariant TPedDetailsView::headerData(int section, Qt::Orientation orientation, i
 std::optional<TPedDetailsRefusal> applyPedDetails(TDataConnection &connection,
                                                   const TPedDetailsModel &model)
 {
-    QSqlDatabase db = connection.database();
-    const bool began = db.transaction();
+    const QSqlDatabase db = connection.database();
+    const bool began = connection.beginTransaction();
     const auto refuse = [&](int row, const QString &reason, bool number) {
         if (began)
-            db.rollback();
+            connection.rollbackTransaction();
         TPedDetailsRefusal refusal;
         refusal.row = row;
         refusal.number = model.loadedNumber(row);
@@ -503,9 +503,9 @@ std::optional<TPedDetailsRefusal> applyPedDetails(TDataConnection &connection,
                 return inUse(after.query.value(1), after.query.value(2));
         }
     }
-    if (began && !db.commit()) {
+    if (began && !connection.commitTransaction()) {
         const QString reason = db.lastError().text();
-        db.rollback();
+        connection.rollbackTransaction();
         TPedDetailsRefusal refusal;
         refusal.reason = reason;
         return refusal;

@@ -3,6 +3,8 @@
 // message, exactly as the embedded database stores them.
 #include "TLongTextsFamily.h"
 #include "TMariaDbFixtureDatabase.h"
+#include "TNumbersNoDatabaseHolds.h"
+#include "TOrvaneOnServer.h"
 #include "TOrvaneSourceFixture.h"
 #include "database/uPedigreeDB.h"
 #include "database/uPedigreeDBWriter.h"
@@ -86,4 +88,37 @@ TEST(SourceChecksMariaDb, anOverLongPartnershipCommentIsStoredCutWithTheCheckMes
     ASSERT_EQ(db.getPedigree(601, stored, info, {}, boxSet, false), 0);
     db.clearPedigreeLock(stored.DBPedigreeID());
     EXPECT_EQ(longtexts::commentRead(stored), comment.stored);
+}
+
+// A file's numbers that no database holds (nan, inf, -inf), which the server refuses, are named
+// in the check's one message and stored without a value, as the embedded database stores them.
+TEST(SourceChecksMariaDb, numbersNoDatabaseHoldsAreStoredWithoutAValueWithOneMessage)
+{
+    TOrvaneOnServer on;
+    ASSERT_TRUE(on.open(QStringLiteral("lineacor_numbers"))) << "the MariaDB fixture did not run";
+    const QSqlDatabase database = on.database();
+    for (const char *sql : numbers::kListTests)
+        ASSERT_TRUE(QSqlQuery(database).exec(QString::fromLatin1(sql)));
+
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString file = dir.filePath(QStringLiteral("num.ged"));
+    writeFile(file, numbers::familyFile());
+    scriptedPresenter().reset();
+    scriptedPresenter().answerMessage(mrOk);
+    TPedigree pedigree;
+    QString info = file;
+    bool boxSet = false;
+    EXPECT_EQ(on.orvane->getPedigree(421, pedigree, info, {}, boxSet, false), 1);
+    ASSERT_EQ(scriptedPresenter().messages.size(), 1u);
+    EXPECT_EQ(scriptedPresenter().messages[0].instruction, numbers::kToldInstruction);
+    EXPECT_EQ(scriptedPresenter().messages[0].content, numbers::kToldLines);
+    scriptedPresenter().reset();
+    EXPECT_EQ(numbers::storedNumbers(database), numbers::kStored);
+    on.db->clearPedigreeLock(pedigree.DBPedigreeID());
+    TPedigree stored;
+    QString number = QStringLiteral("NUM");
+    ASSERT_EQ(on.db->getPedigree(601, stored, number, {}, boxSet, false), 0);
+    on.db->clearPedigreeLock(stored.DBPedigreeID());
+    EXPECT_EQ(numbers::readBack(stored), numbers::kReadBack);
 }
