@@ -344,7 +344,7 @@ bool checkInIsClean(TDataConnection &centre,
 bool eraseCopiedUserRows(const TCopiedUserTables &tables, TDataConnection &user, int pedigreeID)
 {
     QSqlDatabase db = user.database();
-    if (!db.transaction())
+    if (!user.beginTransaction())
         return false;
     try {
         for (const TCopiedUserTables::TTable &table : tables.tables)
@@ -353,12 +353,12 @@ bool eraseCopiedUserRows(const TCopiedUserTables &tables, TDataConnection &user,
                            + QStringLiteral(" WHERE PedigreeID=:param0;"),
                        {pedigreeID});
     } catch (const TDatabaseError &) {
-        db.rollback();
+        user.rollbackTransaction();
         return false;
     }
-    if (db.commit())
+    if (user.commitTransaction())
         return true;
-    db.rollback();
+    user.rollbackTransaction();
     return false;
 }
 
@@ -1447,8 +1447,7 @@ bool copyUserTableRows(const TCopiedUserTables &tables,
     QHash<QString, int> position;
     for (int i = 0; i < oldIDs.size(); ++i)
         position.insert(oldIDs[i], i);
-    if (!target.transaction()) {
-        targetUser.connection().setLastError(target.lastError());
+    if (!targetUser.beginTransaction()) {
         showDBErrors(targetUser.connection());
         return false;
     }
@@ -1490,13 +1489,12 @@ bool copyUserTableRows(const TCopiedUserTables &tables,
             }
         }
     } catch (const TDatabaseError &) {
-        target.rollback();
+        targetUser.rollbackTransaction();
         return false;
     }
-    if (!target.commit()) {
-        targetUser.connection().setLastError(target.lastError());
+    if (!targetUser.commitTransaction()) {
         showDBErrors(targetUser.connection());
-        target.rollback();
+        targetUser.rollbackTransaction();
         return false;
     }
     return true;
