@@ -77,8 +77,10 @@ void layOutLines(const std::vector<std::unique_ptr<TRelationship>> &relationship
     std::vector<TRect> taken;
     taken.reserve(texts.size());
     const TPoint origin = drawingOrigin();
+    // A text's letters reach a pixel or two past the width it is measured by, on either side.
     for (const auto &text : texts)
-        taken.push_back(offsetRect(text->calculatedPosition(), -origin.X, -origin.Y));
+        taken.push_back(
+            inflateRect(offsetRect(text->calculatedPosition(), -origin.X, -origin.Y), 2, 0));
     for (const auto &symbol : symbols)
         if (symbol->visible())
             taken.push_back({symbol->x0(), symbol->y0(), symbol->x1(), symbol->y1()});

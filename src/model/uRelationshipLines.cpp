@@ -376,8 +376,9 @@ bool TRelationship::layRoutedPartnerLines(TPoint &mid)
         addAttribute(*partner, laDotted);
     if (fConsanguineous) {
         const int u = separationUnits() / 45;
+        const int apart = fPartnerRoute.firstPieceTurns ? 2 * u : -2 * u;
         auto second =
-            newLine(rlPartner, lsHorizontal, true, offset(from, 0, -2 * u), offset(to, 0, -2 * u));
+            newLine(rlPartner, lsHorizontal, true, offset(from, 0, apart), offset(to, 0, apart));
         second->setLineAttributes(partner->lineAttributes());
         addLine(std::move(second));
     }
@@ -1132,6 +1133,10 @@ bool findTurnY(const std::vector<TTurn> &turns,
     // Apart by a pen's width; from a partner line drawn double, by as much again as its second
     // line stands off it.
     const int wider = pen + 1 + 2 * (separationUnits() / 45);
+    // A turn drawn double has its second line below it, which stays above the floor as well.
+    const int below = doubled ? 2 * (separationUnits() / 45) : 0;
+    if (doubled)
+        y = std::max(room.ceiling, std::min(y, room.floor - 1 - below));
     auto taken = [&](int height) {
         return std::any_of(turns.begin(), turns.end(), [&](const TTurn &turn) {
             return std::abs(turn.y - height) < (turn.doubled || doubled ? wider : pen)
@@ -1142,22 +1147,23 @@ bool findTurnY(const std::vector<TTurn> &turns,
     for (at = y; at == y || at >= room.ceiling; at -= pen)
         if (!taken(at))
             return true;
-    for (at = y + pen; at < room.floor; at += pen)
+    for (at = y + pen; at + below < room.floor; at += pen)
         if (!taken(at))
             return true;
     // Below the sibship lines there is room for a few lines only, and in a family where many
     // pass one row they would run along each other, reading as one. Above, half way between two
-    // levels of sibship lines, a line keeps a pen's width off whichever of them stands there.
+    // levels of sibship lines, a line keeps a pen's width off whichever of them stands there; a
+    // double line's second line would not.
     const int step = sibshipLevelStep();
-    for (at = room.ceiling - pen - step / 2; at > room.roof; at -= step)
+    for (at = room.ceiling - pen - step / 2; !doubled && at > room.roof; at -= step)
         if (!taken(at))
             return true;
     // Still none: where the texts of partner lines would stand, below the sibship lines and
     // then between their levels. The texts move off the line to a free place of their own.
-    for (at = y + pen; at <= room.lowest; at += pen)
+    for (at = y + pen; at + below <= room.lowest; at += pen)
         if (!taken(at))
             return true;
-    for (at = room.ceiling - pen - step / 2; at > room.highest; at -= step)
+    for (at = room.ceiling - pen - step / 2; !doubled && at > room.highest; at -= step)
         if (!taken(at))
             return true;
     return false;
@@ -1519,6 +1525,7 @@ void routePartnersAcrossRows(const std::vector<std::unique_ptr<TRelationship>> &
                          x,
                          relationship->Consanguineous() || relationship->kinshipCoefficient() != 0);
             level(y, tick, x);
+            route.firstPieceTurns = true;
             route.pieces.push_back({{centreX(upper), upper.y0()}, {tick, y}});
         }
         route.label = {x + relLineWidth() + 2, textsBottom(upperRow->second) + labelHeight + 2};

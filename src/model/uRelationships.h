@@ -50,6 +50,9 @@ struct TPartnerRoute
     // The children stand between the partners' rows: their sibship line meets an upright piece
     // at the junction's x, and there is no descent line.
     bool descentOnSibshipLine = false;
+    // The first piece turns aside above a row, below the sibship lines over it: a double line's
+    // second line runs below it, not up against those sibship lines.
+    bool firstPieceTurns = false;
 };
 
 /**

@@ -22,9 +22,6 @@ struct TDistantCase
     std::function<void(TPedigree &)> build;
     int couplesRowsApart;              // at least, with the built-in layout
     const char *byGraphLeft = nullptr; // what GraphViz's layout of it still leaves, if anything
-    // What its layout at the program's settings, measured with the fonts, still leaves besides
-    // lines through symbols and texts (lines along lines, texts over texts), if anything.
-    const char *withFontsLeft = nullptr;
 };
 
 /** The small and generated families of the table, in its order. */

@@ -567,10 +567,7 @@ INSTANTIATE_TEST_SUITE_P(Families,
 const TDistantCase kDistantRelatives[] = {
     {"royalHouses",
      [](TPedigree &p) { fromMemory(p, royalHouses(1688, 12, 16)); },
-     6,
-     nullptr,
-     "a sibship line a pixel from a partner line routed past it; a test result's description "
-     "over a couple's kinship"},
+     6},
     {"manyLoopsOver36Generations",
      [](TPedigree &p) { TPedigreeGenerator::fillDeepFamilyOfManyLoops(p, 20261213u); },
      0},

@@ -27,7 +27,6 @@
 #include <algorithm>
 #include <functional>
 #include <initializer_list>
-#include <iostream>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -107,9 +106,9 @@ protected:
      * The family drawn as the window draws it: every line through a symbol or a text, every two
      * lines along each other, every text over another, every test result whose lines stand
      * apart, and every end of a line and every text outside the drawing's extent; empty when
-     * there is none. Without `alongAndOver`, lines along lines and texts over texts are left out.
+     * there is none.
      */
-    std::string faults(bool alongAndOver = true)
+    std::string faults()
     {
         pedigree().clearSelections(); // no selection outline in the drawing
         // The extent as the window and the exports measure it, before they draw.
@@ -129,10 +128,9 @@ protected:
                 symbolWidth = pedigree().getSymbol(i)->objectRect().width();
         const std::string along =
             drawn.linesAlongLines(fSettings.relLineWidth(), symbolWidth).listed;
-        if (alongAndOver && !along.empty())
+        if (!along.empty())
             found += along + "\n";
-        if (alongAndOver)
-            found += drawn.textsOverTexts().listed;
+        found += drawn.textsOverTexts().listed;
         // A result is read whole: its lines (the result, broken where it is wide, then its
         // description) stand one under the other as written, wherever they moved.
         const auto &written = pedigree().drawingStrings();
@@ -258,7 +256,6 @@ struct TTableCase
 {
     std::string name;
     std::function<void(TPedigree &)> build;
-    const char *withFontsLeft = nullptr; // a layout fault the table knows of, if any
 
     friend void PrintTo(const TTableCase &family, std::ostream *out) { *out << family.name; }
 };
@@ -269,7 +266,7 @@ std::vector<TTableCase> tableCases()
     for (const TClearCase &one : lineTableFamilies())
         cases.push_back({one.name, one.build});
     for (const TDistantCase &one : distantRelativesFamilies())
-        cases.push_back({one.name, one.build, one.withFontsLeft});
+        cases.push_back({one.name, one.build});
     return cases;
 }
 
@@ -287,17 +284,12 @@ TEST_P(LineTableAtProgramSettings, noLineThroughASymbolOrATextWhenOpenedReadBack
         ASSERT_NO_FATAL_FAILURE(store(built, QStringLiteral("LINES")));
         built.FreeObjects();
     }
-    // A fault of the layout the table knows of is named, not checked; lines through symbols
-    // and texts always are.
-    const bool all = !GetParam().withFontsLeft;
-    if (!all)
-        std::cout << "known to be left: " << GetParam().withFontsLeft << "\n";
     ASSERT_NO_FATAL_FAILURE(open(QStringLiteral("LINES")));
-    EXPECT_EQ(faults(all), "") << "as laid out when first opened";
+    EXPECT_EQ(faults(), "") << "as laid out when first opened";
     ASSERT_NO_FATAL_FAILURE(open(QStringLiteral("LINES")));
-    EXPECT_EQ(faults(all), "") << "as read back";
+    EXPECT_EQ(faults(), "") << "as read back";
     fWindow->SetPositionsActionExecute();
-    EXPECT_EQ(faults(all), "") << "after F4";
+    EXPECT_EQ(faults(), "") << "after F4";
     EXPECT_TRUE(scriptedPresenter().messages.empty());
 }
 
@@ -340,14 +332,13 @@ TEST_P(LineTableAtProgramSettings, noLineThroughTheTestResultsOfEveryFifthPerson
         for (int i = 0; i < pedigree().numSymbols(); ++i)
             withResults += pedigree().getSymbol(i)->testResults().size() == 2 ? 1 : 0;
         ASSERT_EQ(withResults, (pedigree().numSymbols() + 4) / 5) << "the results are read back";
-        const bool all = !GetParam().withFontsLeft;
-        EXPECT_EQ(faults(all), "") << "as laid out when first opened";
+        EXPECT_EQ(faults(), "") << "as laid out when first opened";
         ASSERT_NO_FATAL_FAILURE(open(number));
-        EXPECT_EQ(faults(all), "") << "as read back";
+        EXPECT_EQ(faults(), "") << "as read back";
         fWindow->SetPositionsActionExecute();
-        EXPECT_EQ(faults(all), "") << "after F4";
+        EXPECT_EQ(faults(), "") << "after F4";
         ASSERT_NO_FATAL_FAILURE(open(number));
-        EXPECT_EQ(faults(all), "") << "after F4, read back";
+        EXPECT_EQ(faults(), "") << "after F4, read back";
         EXPECT_TRUE(scriptedPresenter().messages.empty());
     }
 }
