@@ -379,6 +379,38 @@ inline const TRelativesSequence kRelativesSequences[] = {
      1,
      false,
      [](TRelativesSteps &t) { EXPECT_EQ(t.parentsOf("S"), t.couple("W", "B")); }},
+    // The layout made between the son and the partner loses the id of the row of the man
+    // alone, which goes all the same when the son is given his mother.
+    {"a partner for a man's child of no stated mother, another hidden in between",
+     [](TRelativesSteps &t) {
+         t.brotherROf("10014", "B");
+         t.sonOfAlone("B", "S");
+         t.hide("10017");
+         t.partnerLOf("B", "W");
+     },
+     1,
+     false,
+     [](TRelativesSteps &t) { EXPECT_EQ(t.parentsOf("S"), t.couple("W", "B")); }},
+    {"a partner for a man's child of no stated mother, another deleted in between",
+     [](TRelativesSteps &t) {
+         t.brotherROf("10014", "B");
+         t.sonOfAlone("B", "S");
+         t.remove("10017");
+         t.partnerLOf("B", "W");
+     },
+     1,
+     false,
+     [](TRelativesSteps &t) { EXPECT_EQ(t.parentsOf("S"), t.couple("W", "B")); }},
+    {"a partner for a man's child of no stated mother, the child's place undone in between",
+     [](TRelativesSteps &t) {
+         t.brotherROf("10014", "B");
+         t.sonOfAlone("B", "S");
+         t.undo();
+         t.partnerLOf("B", "W");
+     },
+     1,
+     false,
+     [](TRelativesSteps &t) { EXPECT_EQ(t.parentsOf("S"), t.couple("W", "B")); }},
     {"a partner of a miscarriage",
      [](TRelativesSteps &t) {
          t.sonOf("10017", "S");
