@@ -202,7 +202,9 @@ TRelationship *TPedigree::addRelationship(std::unique_ptr<TRelationship> relatio
                            0,
                            0,
                            relationship->lineType(),
-                           -1,
+                           // The row just written: a layout that makes the partnership again
+                           // finds it by the entry.
+                           relationship->PedigreeDBID(),
                            -1,
                            0,
                            false);

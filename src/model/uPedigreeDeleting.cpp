@@ -14,6 +14,7 @@
 #include <cstring>
 #include <exception>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -34,6 +35,24 @@ std::unique_ptr<TRelationship> standInFor(const TFamAttributes &entry)
     standIn->setDad(entry.Dad());
     standIn->setPedigreeDBID(entry.relDBID());
     return standIn;
+}
+
+/**
+ * The entries of the partnerships the deleted individual was in go with it: their rows stay,
+ * unread while it is deleted, for Undo to bring back. The line of parents nothing is known
+ * about counts everyone and stays.
+ */
+void dropPartnershipEntriesOf(TFamAttributesList &attributes, const TSymbol *deleted)
+{
+    std::vector<std::pair<const TSymbol *, const TSymbol *>> couples;
+    for (int k = 0; k < attributes.number(); ++k) {
+        const TFamAttributes &entry = *attributes.getAttributes(k);
+        if ((entry.Mum() == deleted || entry.Dad() == deleted)
+            && entry.lineType() != rlNoInfoOnParents)
+            couples.emplace_back(entry.Mum(), entry.Dad());
+    }
+    for (const auto &[mum, dad] : couples)
+        attributes.Delete(mum, dad);
 }
 
 /** Day, month and year of a date as the host reads them; empty parts where it has none. */
@@ -110,6 +129,7 @@ std::vector<int> TPedigree::DeleteSymbols(std::span<const int> indexes)
             deleteSymbolAndLinks(i);
             deleted.push_back(i);
             dropChildlessPartnershipsOf(i);
+            dropPartnershipEntriesOf(fFamAttributes, sym);
         }
         ++fNextDeletionNum;
         pedigreeWriter().refreshPedigreeData(*this,

@@ -209,6 +209,19 @@ TDelUndoRec::TDelUndoRec(TPedigree *pedigree, int delID)
                               couple.fRelationshipType,
                               entry ? std::make_shared<const TFamAttributes>(*entry) : nullptr});
     }
+    // Its other partnerships leave the family with it, their rows kept: each is read as is.
+    const auto keptChildless = [this](const TFamAttributes &entry) {
+        return std::any_of(fChildless.begin(), fChildless.end(), [&entry](const auto &couple) {
+            return couple.attributes && couple.attributes->Mum() == entry.Mum()
+                   && couple.attributes->Dad() == entry.Dad();
+        });
+    };
+    for (int k = 0; k < attributes.number(); ++k) {
+        const TFamAttributes &entry = *attributes.getAttributes(k);
+        if ((entry.Mum() == deleted || entry.Dad() == deleted)
+            && entry.lineType() != rlNoInfoOnParents && !keptChildless(entry))
+            fCouples.push_back(std::make_shared<const TFamAttributes>(entry));
+    }
 }
 
 void TDelUndoRec::Undo()
@@ -227,6 +240,18 @@ void TDelUndoRec::Undo()
     sym->setVisible(true);
     sym->setMumID(kept(fMa));
     sym->setDadID(kept(fPa));
+    // Twins keep one pair of parents: back among its co-twins, it takes theirs as they are now.
+    for (const TPregnancyMember *member : pregnancyBack()) {
+        if (member->index == fDelID)
+            continue;
+        const TSymbol &twin = *basePedigree->getSymbol(member->index);
+        sym->setMumID(twin.MumID());
+        sym->setDadID(twin.DadID());
+        break;
+    }
+    // The parents it was deleted with, those still there.
+    const int recordedMum = kept(fMa);
+    const int recordedDad = kept(fPa);
     basePedigree->noIssueRelationshipList.Delete(sym->MumID(), sym->DadID());
     writer.saveIndividual(
         setSymInfo{siDelete, siHidden, siMum, siDad}, *sym, fDelID, *basePedigree, nullptr);
@@ -248,7 +273,38 @@ void TDelUndoRec::Undo()
         dropLeftOverOneParentCouple(*basePedigree, *child, link.asMother);
     }
     rejoinPregnancy();
+    if (sym->MumID() != recordedMum || sym->DadID() != recordedDad)
+        listIfChildless(recordedMum, recordedDad);
+    restoreCouples();
     restoreChildless();
+}
+
+void TDelUndoRec::listIfChildless(int mum, int dad)
+{
+    if (mum == -1 || dad == -1
+        || !basePedigree->famAttributes().locate(basePedigree->getSymbol(mum),
+                                                 basePedigree->getSymbol(dad)))
+        return;
+    for (int i = 0; i < basePedigree->numSymbols(); ++i) {
+        const TSymbol *symbol = basePedigree->getSymbol(i);
+        if (symbol->visible() && symbol->MumID() == mum && symbol->DadID() == dad)
+            return;
+    }
+    basePedigree->noIssueRelationshipList.Delete(mum, dad);
+    basePedigree->noIssueRelationshipList.Add(mum, dad, ptNormal);
+}
+
+void TDelUndoRec::restoreCouples()
+{
+    TFamAttributesList &attributes = basePedigree->famAttributes();
+    for (const std::shared_ptr<const TFamAttributes> &couple : fCouples) {
+        // A partner still deleted brings it back with its own Undo.
+        const TSymbol *mum = couple->Mum();
+        const TSymbol *dad = couple->Dad();
+        if ((mum && mum->isDeleted()) || (dad && dad->isDeleted()) || attributes.locate(mum, dad))
+            continue;
+        attributes.add(std::make_unique<TFamAttributes>(*couple));
+    }
 }
 
 void TDelUndoRec::restoreParentsIssue()
@@ -318,7 +374,7 @@ void TDelUndoRec::restoreChildless()
     }
 }
 
-void TDelUndoRec::rejoinPregnancy()
+std::vector<const TDelUndoRec::TPregnancyMember *> TDelUndoRec::pregnancyBack() const
 {
     const auto recorded = [this](int index) {
         return std::any_of(fPregnancy.begin(), fPregnancy.end(), [index](const auto &member) {
@@ -345,6 +401,14 @@ void TDelUndoRec::rejoinPregnancy()
     }
     // Alone, it stays single: the others are still deleted.
     if (back.size() < 2)
+        back.clear();
+    return back;
+}
+
+void TDelUndoRec::rejoinPregnancy()
+{
+    const std::vector<const TPregnancyMember *> back = pregnancyBack();
+    if (back.empty())
         return;
     const auto isBack = [&back](int index) {
         return std::any_of(back.begin(), back.end(), [index](const auto *member) {

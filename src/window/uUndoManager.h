@@ -130,13 +130,15 @@ private:
 /**
  * The deletion of one individual, made before the deletion: it reads the individual's mother
  * and father, every individual that has it as mother or father, the members of its multiple
- * pregnancy, its partnerships without children and whether its parents' partnership was
- * without issue. Execute does nothing (the caller deletes); Undo brings the individual back,
- * visible, with its parents that are not deleted, takes back the "no issue" the deletion gave
- * its parents' partnership as their last child, links the children to it again, puts it back
- * into its pregnancy with the members not deleted (hidden ones too) and stores its childless
- * partnerships again with their attributes, writing each; Redo deletes it again through the
- * model.
+ * pregnancy, its partnerships (those without children apart) and whether its parents'
+ * partnership was without issue. Execute does nothing (the caller deletes); Undo brings the
+ * individual back, visible, with its parents that are not deleted (or, when it rejoins its
+ * pregnancy, with the parents its co-twins have now: twins keep one pair), takes back the
+ * "no issue" the deletion gave its parents' partnership as their last child, links the
+ * children to it again, puts it back into its pregnancy with the members not deleted (hidden
+ * ones too), puts back the entries of its partnerships whose partners are both back (their
+ * rows stayed) and stores its childless partnerships again with their attributes, writing
+ * each; Redo deletes it again through the model.
  */
 class TDelUndoRec : public IUndoRedoCommand
 {
@@ -175,8 +177,20 @@ private:
         std::shared_ptr<const TFamAttributes> attributes; // none when the couple had no entry
     };
 
+    /**
+     * The members of its pregnancy that stand there again once it is back: none when it
+     * would stand alone.
+     */
+    std::vector<const TPregnancyMember *> pregnancyBack() const;
     /** Puts the individual back into the pregnancy it left, with the members not deleted. */
     void rejoinPregnancy();
+    /**
+     * Lists the stored couple of its recorded parents among the couples without children when
+     * it went to its co-twins' parents and none of theirs is shown.
+     */
+    void listIfChildless(int mum, int dad);
+    /** Puts back the entries of its partnerships whose partners are both back. */
+    void restoreCouples();
     /** Stores again each childless partnership whose partners are both back. */
     void restoreChildless();
     /** The parents' partnership has a child again: no longer without issue, as before. */
@@ -191,6 +205,8 @@ private:
     int fPregnancyNum = -1;
     std::vector<TPregnancyMember> fPregnancy; // empty outside a multiple pregnancy
     std::vector<TChildlessCouple> fChildless;
+    // Its partnerships with children (or made by the layout), as they stood.
+    std::vector<std::shared_ptr<const TFamAttributes>> fCouples;
 };
 
 /**

@@ -152,14 +152,8 @@ public:
                        .arg(idOf(relationship.Mum()), idOf(relationship.Dad()), kids.join(u','))
                        .arg(relationship.Noissue());
         }
-        const auto deleted = [](const TSymbol *symbol) { return symbol && symbol->isDeleted(); };
         for (int k = 0; k < family.famAttributes().number(); ++k) {
             const TFamAttributes &a = *family.famAttributes().getAttributes(k);
-            // The entry of a couple of whom one was deleted stays for Undo to bring back: it is
-            // neither drawn nor read back, unless it is the line of parents nothing is known
-            // about.
-            if ((deleted(a.Mum()) || deleted(a.Dad())) && a.lineType() != rlNoInfoOnParents)
-                continue;
             out << QStringLiteral("couple %1+%2 \"%3\" \"%4\" type %5 noissue %6 informal %7 "
                                   "line %8")
                        .arg(idOf(a.Mum()), idOf(a.Dad()), a.name(), a.Comments())
@@ -345,10 +339,73 @@ inline const TRelativesSequence kRelativesSequences[] = {
          expectTwinsOfTheParents(t);
          EXPECT_EQ(t.parentsOf("S"), t.couple("10012", "H"));
      }},
+    {"a son of the mother after the father and one twin were deleted, both undone",
+     [](TRelativesSteps &t) {
+         t.remove("10011");
+         t.remove("10014");
+         t.sonOf("10012", "S", "H");
+         t.undo();
+         t.undo();
+     },
+     1,
+     false,
+     [](TRelativesSteps &t) {
+         EXPECT_EQ(t.parentsOf("10013"), t.couple("10012", "H"));
+         EXPECT_EQ(t.parentsOf("10014"), t.couple("10012", "H"));
+         EXPECT_EQ(t.parentsOf("S"), t.couple("10012", "H"));
+     }},
+    {"a son of the mother after one twin and the father were deleted, all undone",
+     [](TRelativesSteps &t) {
+         t.remove("10014");
+         t.remove("10011");
+         t.sonOf("10012", "S", "H");
+         t.undo();
+         t.undo();
+         t.undo();
+     },
+     1,
+     false,
+     [](TRelativesSteps &t) {
+         EXPECT_EQ(t.parentsOf("10013"), t.couple("10012", "H"));
+         EXPECT_EQ(t.parentsOf("10014"), t.couple("10012", "H"));
+         EXPECT_EQ(t.parentsOf("S"), t.couple("10012", "H"));
+     }},
     {"a partner for a man's child of no stated mother",
      [](TRelativesSteps &t) {
          t.brotherROf("10014", "B");
          t.sonOfAlone("B", "S");
+         t.partnerLOf("B", "W");
+     },
+     1,
+     false,
+     [](TRelativesSteps &t) { EXPECT_EQ(t.parentsOf("S"), t.couple("W", "B")); }},
+    // The layout made between the son and the partner loses the id of the row of the man
+    // alone, which goes all the same when the son is given his mother.
+    {"a partner for a man's child of no stated mother, another hidden in between",
+     [](TRelativesSteps &t) {
+         t.brotherROf("10014", "B");
+         t.sonOfAlone("B", "S");
+         t.hide("10017");
+         t.partnerLOf("B", "W");
+     },
+     1,
+     false,
+     [](TRelativesSteps &t) { EXPECT_EQ(t.parentsOf("S"), t.couple("W", "B")); }},
+    {"a partner for a man's child of no stated mother, another deleted in between",
+     [](TRelativesSteps &t) {
+         t.brotherROf("10014", "B");
+         t.sonOfAlone("B", "S");
+         t.remove("10017");
+         t.partnerLOf("B", "W");
+     },
+     1,
+     false,
+     [](TRelativesSteps &t) { EXPECT_EQ(t.parentsOf("S"), t.couple("W", "B")); }},
+    {"a partner for a man's child of no stated mother, the child's place undone in between",
+     [](TRelativesSteps &t) {
+         t.brotherROf("10014", "B");
+         t.sonOfAlone("B", "S");
+         t.undo();
          t.partnerLOf("B", "W");
      },
      1,
