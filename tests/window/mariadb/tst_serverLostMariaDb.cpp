@@ -1,5 +1,4 @@
-#include "../TWindowFixture.h"
-#include "TMariaDbFixtureDatabase.h"
+#include "TWindowOnServer.h"
 #include "TPauseRecorder.h"
 #include "model/TFakeModelForms.h"
 #include "TRecordingCanvas.h"
@@ -77,40 +76,18 @@ struct TLostEdit
     std::function<void(ServerLostMariaDb &)> before = {};
 };
 
-class ServerLostMariaDb : public ::testing::TestWithParam<TLostEdit>
+class ServerLostMariaDb : public ::testing::TestWithParam<TLostEdit>,
+                          public TWindowOnServer
 {
 public:
     void SetUp() override
     {
-        ASSERT_TRUE(fServer.load()) << "the MariaDB fixture did not run";
-        ASSERT_TRUE(makeFixtureDatabase(fServer, QStringLiteral("lineacor_server_lost")));
-        fInstallation.emplace(fServer);
-        ASSERT_TRUE(fInstallation->ready());
-        ASSERT_TRUE(fLibrary.isValid());
-        fModule = std::make_unique<TPedigreeDataModule>();
-        ASSERT_TRUE(fModule->openNamedConnection(fModule->PedigreeDBConnection,
-                                                 QStringLiteral("PedigreeDB")));
-        auto source = std::make_unique<TPedigreeDBSource>(&fOwner, fModule.get());
-        ASSERT_TRUE(source->checkPedigreeConnection(false));
-        fWriter = std::make_unique<TPedigreeDBWriter>(*source);
-        fWriterInPlace.emplace(*fWriter);
-        fSources.push_back(std::move(source));
-        fWindow = std::make_unique<TPedigreeForm>(nullptr, false);
-        QString info = QStringLiteral("10");
-        bool boxSet = false;
-        ASSERT_EQ(window().loadPedigree(QString(), -1, 601, info, QString(), fSources, 0, boxSet),
-                  0);
+        ASSERT_NO_FATAL_FAILURE(startOnServer(QStringLiteral("lineacor_server_lost")));
+        ASSERT_NO_FATAL_FAILURE(openFamilyTen());
     }
     void TearDown() override
     {
-        if (fWindow)
-            window().FreeObjects();
-        fWindow.reset();
-        fWriterInPlace.reset();
-        fWriter.reset();
-        fSources.clear();
-        fModule.reset();
-        fInstallation.reset();
+        endOnServer();
     }
 
     TPedigreeObject &window() { return fWindow->PedigreeObject(); }
@@ -363,17 +340,6 @@ public:
     }
 
     int fUndoSteps = 0;
-    TMariaDbServer fServer;
-    std::optional<TMariaDbInstallation> fInstallation;
-    TTemporaryLibrary fLibrary;
-    TNoPrinter fNoPrinter;
-    TFreshInstance<TIndRelsList> fRels;
-    QObject fOwner;
-    std::unique_ptr<TPedigreeDataModule> fModule;
-    std::unique_ptr<TPedigreeDBWriter> fWriter;
-    std::optional<TScopedInstance<IPedigreeWriter>> fWriterInPlace;
-    TPedigreeObject::TSourceList fSources;
-    std::unique_ptr<TPedigreeForm> fWindow;
     TQuickIndividualFormMaker fQuickFormMaker = quickIndFormMaker();
 };
 
