@@ -1,5 +1,8 @@
 #pragma once
 
+#include <initializer_list>
+
+class QString;
 class TDataConnection;
 
 /**
@@ -24,3 +27,15 @@ private:
     TDataConnection &fConnection;
     bool fOpen = false;
 };
+
+/**
+ * Whether a check-point is open on one of the connections. A write that is not the
+ * check-pointed family's (a list editor, a copy between databases, another family's store) never
+ * joins the check-point's transaction, where the user's "Clear" would take it back: its route
+ * asks this before it touches any row, and while a check-point is open the user is told under
+ * `title` to post or clear it first.
+ */
+bool refusedBesideCheckPoint(std::initializer_list<const TDataConnection *> connections,
+                             const QString &title);
+/** The same for the open library's pedigree connection. */
+bool refusedBesideCheckPoint(const QString &title);

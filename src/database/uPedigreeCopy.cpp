@@ -1,5 +1,6 @@
 #include "database/uPedigreeCopy.h"
 
+#include "database/uConnectionTransaction.h"
 #include "database/uFamilyAccess.h"
 #include "database/uListedNames.h"
 #include "database/uPedigreeDB.h"
@@ -1516,6 +1517,10 @@ TCopyOutcome copyCheckedPedigrees(ICopyEntries &entries,
     }
     if (checked == 0)
         return outcome;
+    if (refusedBesideCheckPoint({&sourcePedigree, &targetPedigree}, kCopyingTitle)) {
+        outcome.notCopied = checked;
+        return outcome;
+    }
 
     const auto *services = TScopedInstance<TCopyWindowServices>::installed();
     TPedigreeDataModule *module = PedigreeDataModule();
@@ -1572,6 +1577,8 @@ void ignoreCheckedOutPedigrees(ICopyEntries &entries,
                                TDataConnection &,
                                TDataConnection &laptopUser)
 {
+    if (refusedBesideCheckPoint({&laptopPedigree, &localPedigree}, kReleasingTitle))
+        return;
     // The laptop's source tells the module the laptop's kind; the clinic's is back at the end.
     const TPedigreeDataModule::TToldKindKept kindKept(PedigreeDataModule());
     QObject owner;

@@ -311,11 +311,15 @@ public:
 
     /**
      * Opens a check-point on a writable pedigree: the lock becomes a check-point lock and a
-     * transaction is begun, in which every later write of the pedigree runs. False when nothing
-     * was opened.
+     * transaction is begun, in which every later write of the pedigree runs, each store as a
+     * savepoint of it. False when nothing was opened.
      */
     bool CreateCheckPoint(TPedigree &pedigree);
-    /** Commits the check-point's transaction and goes back to an ordinary lock. */
+    /**
+     * Commits the check-point's transaction and goes back to an ordinary lock. A commit that
+     * fails takes the check-point back whole, tells the user so and releases the lock, as
+     * ClearCheckPoint does: false then, and no check-point is open any more.
+     */
     bool PostFromCheckPoint();
     /** Rolls the check-point's transaction back and releases the lock. */
     void ClearCheckPoint(TPedigree &pedigree);
@@ -323,9 +327,10 @@ public:
     bool PedigreeHasBeenLocked() const { return fHasCheckPoint && fHasBeenAccessed; }
 
     /**
-     * Transactions on the source's connection: a writer begins one only when none is open, and
-     * otherwise joins the open one (a check-point's, say). beginTransaction answers whether this
-     * call began it; only the caller that began it ends it.
+     * Transactions on the source's connection: a writer begins one when none is open, a
+     * savepoint of the check-point directly inside one, and otherwise joins the open store.
+     * beginTransaction answers whether this call began it; only the caller that began it ends
+     * it.
      */
     bool transactionOpen() const
     {

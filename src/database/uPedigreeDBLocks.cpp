@@ -227,9 +227,11 @@ bool keepsLockSessions(const QSqlDatabase &db)
 
 bool TPedigreeDBSource::beginTransaction()
 {
-    // Inside any store's transaction on the connection (a check-point's, another writer's, a
-    // list's) the writer joins it.
-    if (transactionOpen() || !fPedigreeConnection)
+    // Inside another store's transaction on the connection (another writer's, a list's) the
+    // writer joins it. Directly inside a check-point it begins a store of its own, a savepoint
+    // of the check-point: a failure takes back what it wrote and nothing before it.
+    if (fTransactionOpen || !fPedigreeConnection
+        || (fPedigreeConnection->transactionOpen() && !fPedigreeConnection->atCheckPoint()))
         return false;
     fTransactionOpen = fPedigreeConnection->beginTransaction();
     fLockConfirmed = false;
@@ -872,7 +874,7 @@ bool TPedigreeDBSource::CreateCheckPoint(TPedigree &pedigree)
     // Our own lock becomes the check-point lock in one write; the family is never free between.
     if (!updatePedigreeLock(pedigree.DBPedigreeID(), ltCheckPointed))
         return false;
-    if (!fPedigreeConnection->beginTransaction()) {
+    if (!fPedigreeConnection->beginCheckPoint()) {
         showDBErrors(fPedigreeConnection->connection());
         updatePedigreeLock(pedigree.DBPedigreeID(), ltOrdinary);
         return false;
@@ -887,8 +889,22 @@ bool TPedigreeDBSource::PostFromCheckPoint()
     if (!fHasCheckPoint)
         return false;
     if (!fPedigreeConnection->commitTransaction()) {
-        // The check-point stays open: the user may post again or clear it.
+        // What the database would not keep whole is not kept at all: the check-point is taken
+        // back and the family released, as a clear does, so that no transaction stays open
+        // behind the window and the user knows what the database holds.
         showDBErrors(fPedigreeConnection->connection());
+        fPedigreeConnection->rollbackTransaction();
+        fHasCheckPoint = false;
+        fHasBeenAccessed = false;
+        showMessageDialog(QStringLiteral("Posting changes"),
+                          QStringLiteral("The changes could not be posted: nothing since the "
+                                         "checkpoint was kept."),
+                          QStringLiteral("The pedigree is as it was when the checkpoint was "
+                                         "created."),
+                          cbOK,
+                          0,
+                          tiWarning);
+        clearPedigreeLock(LockedPedigreeID);
         return false;
     }
     fHasCheckPoint = false;

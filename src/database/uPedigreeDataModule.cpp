@@ -68,8 +68,7 @@ bool TDataConnection::Connected() const
 void TDataConnection::Close()
 {
     forgetKeptStatements();
-    fTransactionDepth = 0;
-    fTransactionFailed = false;
+    forgetTransaction();
     if (fConnection) {
         QSqlDatabase db = fConnection->database();
         if (db.isOpen())
@@ -94,9 +93,52 @@ void TDataConnection::useDialect(std::unique_ptr<TSqlDialect> dialect)
         qtName, fDialect->driverName(), fDialect->isFileDatabase());
 }
 
+namespace {
+
+// Runs one of the dialect's transaction statements as written, apart from the statement
+// recorder; an empty one is nothing to run.
+bool runTransactionStatement(const QSqlDatabase &db, const QString &sql, QSqlError &error)
+{
+    if (sql.isEmpty())
+        return true;
+    QSqlQuery query(db);
+    if (query.exec(sql))
+        return true;
+    error = query.lastError();
+    return false;
+}
+
+const QString kPartFailed = QStringLiteral("A part of the store failed: nothing of it is kept.");
+
+} // namespace
+
+void TDataConnection::forgetTransaction()
+{
+    fTransactionDepth = 0;
+    fTransactionFailed = false;
+    fCheckPointOpen = false;
+    fSavepoint.clear();
+    fSavepointFailed = false;
+}
+
 bool TDataConnection::beginTransaction()
 {
     if (fTransactionDepth > 0) {
+        // A store begun directly inside a check-point is a savepoint of it: its failure takes
+        // back what it wrote and leaves the check-point as it was. Deeper parts join the store.
+        if (fCheckPointOpen && fTransactionDepth == 1 && fDialect) {
+            const QString name = QStringLiteral("store_") + QString::number(++fSavepointSerial);
+            const QString sql = fDialect->savepointStatement(name);
+            QSqlError error;
+            if (!runTransactionStatement(database(), sql, error)) {
+                connection().setLastError(error);
+                return false;
+            }
+            if (!sql.isEmpty()) {
+                fSavepoint = name;
+                fSavepointFailed = false;
+            }
+        }
         ++fTransactionDepth;
         return true;
     }
@@ -105,22 +147,49 @@ bool TDataConnection::beginTransaction()
         connection().setLastError(db.lastError());
         return false;
     }
+    forgetTransaction();
     fTransactionDepth = 1;
-    fTransactionFailed = false;
+    return true;
+}
+
+bool TDataConnection::beginCheckPoint()
+{
+    if (fTransactionDepth > 0) {
+        connection().addError(fName,
+                              QStringLiteral("A store is still open on the connection: no "
+                                             "checkpoint can begin."));
+        return false;
+    }
+    if (!beginTransaction())
+        return false;
+    fCheckPointOpen = true;
     return true;
 }
 
 bool TDataConnection::commitTransaction()
 {
     if (fTransactionDepth > 1) {
+        if (fTransactionDepth == 2 && !fSavepoint.isEmpty()) {
+            // The store's end inside a check-point; a failed one is left for its rollback.
+            if (fSavepointFailed) {
+                connection().addError(fName, kPartFailed);
+                return false;
+            }
+            QSqlError error;
+            if (!runTransactionStatement(
+                    database(), fDialect->releaseSavepointStatement(fSavepoint), error)) {
+                connection().setLastError(error);
+                return false;
+            }
+            fSavepoint.clear();
+        }
         --fTransactionDepth;
         return true;
     }
     if (fTransactionDepth < 1)
         return false;
     if (fTransactionFailed) {
-        connection().addError(fName,
-                              QStringLiteral("A part of the store failed: nothing of it is kept."));
+        connection().addError(fName, kPartFailed);
         return false;
     }
     QSqlDatabase db = database();
@@ -128,21 +197,37 @@ bool TDataConnection::commitTransaction()
         connection().setLastError(db.lastError());
         return false;
     }
-    fTransactionDepth = 0;
+    forgetTransaction();
     return true;
+}
+
+void TDataConnection::rollbackSavepoint()
+{
+    const QSqlDatabase db = database();
+    QSqlError error;
+    // A savepoint that cannot be taken back leaves the check-point unsure: it cannot be posted.
+    if (!runTransactionStatement(db, fDialect->rollbackToSavepointStatement(fSavepoint), error)
+        || !runTransactionStatement(db, fDialect->releaseSavepointStatement(fSavepoint), error))
+        fTransactionFailed = true;
+    fSavepoint.clear();
+    fSavepointFailed = false;
 }
 
 void TDataConnection::rollbackTransaction()
 {
     if (fTransactionDepth > 1) {
+        if (fTransactionDepth == 2 && !fSavepoint.isEmpty())
+            rollbackSavepoint();
+        else if (!fSavepoint.isEmpty())
+            fSavepointFailed = true;
+        else
+            fTransactionFailed = true;
         --fTransactionDepth;
-        fTransactionFailed = true;
         return;
     }
     if (fTransactionDepth < 1)
         return;
-    fTransactionDepth = 0;
-    fTransactionFailed = false;
+    forgetTransaction();
     database().rollback();
 }
 
@@ -295,8 +380,7 @@ bool TDataConnection::Open()
     }
     useDialect(std::move(dialect));
     ++fGeneration;
-    fTransactionDepth = 0;
-    fTransactionFailed = false;
+    forgetTransaction();
     QSqlDatabase db = fConnection->database();
     db.setDatabaseName(spec.databaseName);
     db.setHostName(spec.hostName);

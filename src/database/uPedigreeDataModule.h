@@ -118,10 +118,25 @@ public:
      * kept on connection()).
      */
     bool commitTransaction();
-    /** Ends a begin: the outermost rolls the transaction back; an inner one has the outer fail. */
+    /**
+     * Ends a begin: the outermost rolls the transaction back; an inner one has the outer fail,
+     * except a store directly inside a check-point, which takes back only what it wrote.
+     */
     void rollbackTransaction();
     /** Whether a transaction of a store is open on the connection. */
     bool transactionOpen() const { return fTransactionDepth > 0; }
+    /**
+     * Begins a check-point: the outermost transaction, which the user posts (commitTransaction)
+     * or clears (rollbackTransaction) later. Each store begun directly inside it is a savepoint
+     * of it: its commit releases the savepoint, and its rollback (or a failed part deeper in it)
+     * takes back exactly what it wrote, leaving the check-point as it was. False, with the error
+     * kept on connection(), when a transaction is open already or none could begin.
+     */
+    bool beginCheckPoint();
+    /** Whether a check-point's transaction is open on the connection. */
+    bool checkPointOpen() const { return fCheckPointOpen && fTransactionDepth > 0; }
+    /** Whether a check-point is open and no store is open inside it. */
+    bool atCheckPoint() const { return fCheckPointOpen && fTransactionDepth == 1; }
 
 private:
     void useDialect(std::unique_ptr<TSqlDialect> dialect);
@@ -138,9 +153,20 @@ private:
     // The look-ups of findsRow, apart from run's: they are prepared without the dialect.
     QHash<QString, QSqlQuery> fKeptReads;
     int fKeptGeneration = -1;
+    /** Forgets the open transaction, its check-point and its savepoint (nothing is sent). */
+    void forgetTransaction();
+    /** Takes the open savepoint back and lets it go. */
+    void rollbackSavepoint();
+
     // The begins of the open transaction not ended yet, and whether an inner part failed.
     int fTransactionDepth = 0;
     bool fTransactionFailed = false;
+    // The outermost transaction is a check-point's; a store begun directly inside it (at depth
+    // 2) holds the savepoint named here, which a failed part deeper in that store dooms.
+    bool fCheckPointOpen = false;
+    QString fSavepoint;
+    bool fSavepointFailed = false;
+    int fSavepointSerial = 0;
 };
 
 /**

@@ -62,8 +62,9 @@ TEditTransaction::TEditTransaction(TPedigreeDBSource *source, TPedigree &pedigre
     fState->earlierErrors = errors.errors();
     errors.clearErrors();
     if (!fState->transaction.began()) {
-        // Inside a check-point the edit's rows join its transaction: a savepoint lets a failed
-        // edit be taken back without the check-point's earlier edits.
+        // Inside another store the edit's rows join its transaction: a savepoint lets a failed
+        // edit be taken back without the store's earlier rows. (Directly inside a check-point
+        // the edit began a savepoint of its own.)
         TDataConnection &connection = *source->pedigreeConnection();
         const TSqlDialect *dialect = connection.dialect();
         static int serial = 0;

@@ -665,9 +665,7 @@ TEST_F(PedigreeDBLocks, aCheckPointHoldsItsWritesUntilPostedThenLocksOrdinarilyA
     EXPECT_EQ(timer().interval(), 600000);
     EXPECT_EQ(fSource->lockTimerKind(), ltCheckPointed);
     EXPECT_TRUE(timer().isActive());
-    // Writers join the check-point's transaction instead of beginning their own.
     EXPECT_TRUE(fSource->transactionOpen());
-    EXPECT_FALSE(fSource->beginTransaction());
 
     QSqlQuery write(fModule->PedigreeDBConnection.database());
     ASSERT_TRUE(
@@ -677,6 +675,20 @@ TEST_F(PedigreeDBLocks, aCheckPointHoldsItsWritesUntilPostedThenLocksOrdinarilyA
                   QStringLiteral("SELECT PedigreeName FROM Pedigrees WHERE PedigreeID=%1").arg(kID))
                   .toString(),
               QStringLiteral("Checked"));
+    // A writer begins a store of its own inside it: rolled back, it takes back only its rows.
+    const bool began = fSource->beginTransaction();
+    EXPECT_TRUE(began);
+    ASSERT_TRUE(
+        write.exec(QStringLiteral("UPDATE Pedigrees SET PedigreeName='Taken back' WHERE "
+                                  "PedigreeID=%1")
+                       .arg(kID)));
+    fSource->rollbackTransaction(began);
+    ASSERT_TRUE(write.exec(
+        QStringLiteral("SELECT PedigreeName FROM Pedigrees WHERE PedigreeID=%1").arg(kID)));
+    ASSERT_TRUE(write.next());
+    EXPECT_EQ(write.value(0).toString(), QStringLiteral("Checked"));
+    write.finish();
+    EXPECT_TRUE(fSource->PedigreeIsCheckPointed());
 
     ASSERT_TRUE(fSource->PostFromCheckPoint());
     EXPECT_FALSE(fSource->PedigreeIsCheckPointed());
@@ -709,6 +721,46 @@ TEST_F(PedigreeDBLocks, clearingACheckPointLosesItsWritesAndReleasesTheFamily)
               QStringLiteral("Lost"));
     EXPECT_EQ(lockRow(), QStringLiteral("0|Nil|2026-03-14 09:30:00"));
     EXPECT_FALSE(timer().isActive());
+}
+
+TEST_F(PedigreeDBLocks, aPostThatFailsTakesTheCheckPointBackAndSaysSo)
+{
+    TFixedClock clock(kNow);
+    ASSERT_TRUE(fSource->updatePedigreeLock(kID, ltOrdinary));
+    ui().answerMessage(mrOk);
+    ASSERT_TRUE(fSource->CreateCheckPoint(fPedigree));
+    QSqlQuery write(fModule->PedigreeDBConnection.database());
+    ASSERT_TRUE(write.exec(QStringLiteral("PRAGMA busy_timeout = 0")));
+    ASSERT_TRUE(write.exec(
+        QStringLiteral("UPDATE Pedigrees SET PedigreeName='Lost' WHERE PedigreeID=%1").arg(kID)));
+    write.finish();
+    // Another workstation in the middle of reading: the database cannot take the commit.
+    std::optional<QSqlQuery> reading(std::in_place, other());
+    ASSERT_TRUE(reading->exec(QStringLiteral("SELECT PedigreeID FROM Pedigrees")));
+    ASSERT_TRUE(reading->next());
+    ui().answerMessage(mrOk); // the database's report
+    ui().answerMessage(mrOk);
+    EXPECT_FALSE(fSource->PostFromCheckPoint());
+    reading.reset();
+    EXPECT_FALSE(fSource->PedigreeIsCheckPointed());
+    EXPECT_FALSE(fSource->transactionOpen());
+    EXPECT_FALSE(fModule->PedigreeDBConnection.transactionOpen());
+    ASSERT_FALSE(ui().messages.empty());
+    EXPECT_EQ(ui().messages.back().title, QStringLiteral("Posting changes"));
+    EXPECT_EQ(ui().messages.back().instruction,
+              QStringLiteral("The changes could not be posted: nothing since the checkpoint was "
+                             "kept."));
+    EXPECT_NE(otherReads(
+                  QStringLiteral("SELECT PedigreeName FROM Pedigrees WHERE PedigreeID=%1").arg(kID))
+                  .toString(),
+              QStringLiteral("Lost"));
+    // The connection takes the next family's rows in a transaction of their own, and keeps them.
+    ASSERT_TRUE(write.exec(
+        QStringLiteral("UPDATE Pedigrees SET PedigreeName='Kept' WHERE PedigreeID=%1").arg(kID)));
+    EXPECT_EQ(otherReads(
+                  QStringLiteral("SELECT PedigreeName FROM Pedigrees WHERE PedigreeID=%1").arg(kID))
+                  .toString(),
+              QStringLiteral("Kept"));
 }
 
 TEST_F(PedigreeDBLocks, aReadOnlyFamilyGetsNoCheckPoint)

@@ -1,5 +1,6 @@
 #include "../database/TStoredRows.h"
 #include "TGedcomFamily.h"
+#include "TCheckPointStores.h"
 #include "TLineUpFirst.h"
 #include "TOrvaneSourceFixture.h"
 #include "TStoreFailsMidway.h"
@@ -334,6 +335,22 @@ TEST_F(OrvaneSourceTest, aStoreThatFailsMidwayKeepsNeitherTheFamilyNorItsNewTest
         fFolder,
         QStringLiteral("CREATE TRIGGER refused BEFORE INSERT ON IndividualTestResults BEGIN "
                        "SELECT RAISE(ABORT, 'refused'); END"));
+}
+
+// Inside a check-point each store is whole or absent, and a list's failed store beside it
+// neither joins nor dooms it.
+TEST_F(OrvaneSourceTest, storesInsideACheckPointAreWholeOrAbsentAndPostStoresWhatIsShown)
+{
+    checkpointstores::expectCheckPointedStoresWholeOrAbsent(
+        *fSource,
+        *fOrvane,
+        fFolder,
+        {{QStringLiteral("CREATE TRIGGER refusedCode BEFORE UPDATE ON Manifestations WHEN "
+                         "NEW.ICD10_Code = 'BAD' BEGIN SELECT RAISE(ABORT, 'refused'); END")},
+         QStringLiteral("CREATE TRIGGER refused BEFORE INSERT ON Individuals WHEN NEW.Forenames "
+                        "= 'Pia' BEGIN SELECT RAISE(ABORT, 'refused'); END"),
+         QStringLiteral("DROP TRIGGER refused"),
+         {QStringLiteral("DROP TRIGGER refusedCode")}});
 }
 
 } // namespace

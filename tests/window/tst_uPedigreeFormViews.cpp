@@ -742,8 +742,8 @@ TEST_F(CheckPointActions, AHostGetsNoRowWhileTheWindowHoldsACheckPoint)
         ASSERT_EQ(scriptedPresenter().messages.size(), 1u);
         EXPECT_EQ(scriptedPresenter().messages[0].title, QString::fromLatin1(c.title));
         EXPECT_EQ(scriptedPresenter().messages[0].instruction,
-                  QStringLiteral("The pedigree window holds a checkpoint, so nothing can be added "
-                                 "to the database now."));
+                  QStringLiteral("The pedigree window holds a checkpoint, so nothing else can "
+                                 "be written to the database now."));
     }
     EXPECT_EQ(family().numSymbols(), shown);
     scriptedPresenter().reset();

@@ -2,6 +2,7 @@
 
 #include "admin/forms/uAdministratorRight.h"
 #include "admin/forms/uDiseaseCodeForms.h"
+#include "database/uConnectionTransaction.h"
 #include "database/uManifestationsEditing.h"
 #include "database/uPedigreeDataModule.h"
 #include "foundation/uDBErrors.h"
@@ -390,6 +391,8 @@ void TDBDiseasesEditForm::addco()
 
 void editDatabaseDiseases(QWidget *owner)
 {
+    if (refusedBesideCheckPoint(QStringLiteral("Edit database diseases")))
+        return;
     TDBDiseasesEditForm form(owner);
     form.editDiseases();
 }

@@ -3,6 +3,7 @@
 #include "admin/forms/uGeneticMarkersForm.h"
 #include "admin/forms/uUserLogsForm.h"
 #include "admin/uUserAdministration.h"
+#include "database/uConnectionTransaction.h"
 #include "database/uLibraryDBSource.h"
 #include "database/uPedigreeDB.h"
 #include "database/uPedigreeDataModule.h"
@@ -946,7 +947,8 @@ void TEditPedsForm::done(int result)
 
 int editPedigreeDetails(QWidget *owner)
 {
-    if (!useradmin::checkRights(useradmin::eAdminOperation::aoTool))
+    if (!useradmin::checkRights(useradmin::eAdminOperation::aoTool)
+        || refusedBesideCheckPoint(QStringLiteral("Edit pedigree details")))
         return mrCancel;
     TEditPedsForm form(owner);
     if (!form.FormShow())

@@ -3,6 +3,7 @@
 #include "admin/forms/uStandInForms.h"
 #include "admin/uUserDetails.h"
 #include "database/forms/uCheckInOutForm.h"
+#include "database/uConnectionTransaction.h"
 #include "database/uPedigreeDataModule.h"
 #include "database/uUserTables.h"
 #include "foundation/uAttributes.h"
@@ -75,6 +76,10 @@ void checkPedigreesInOut(QWidget *parent)
 
 int showUserAdministration(QString &folder, QWidget *parent)
 {
+    // Its tools write lists and families on the pedigree connection, apart from any family's
+    // check-point.
+    if (refusedBesideCheckPoint(QStringLiteral("User administration")))
+        return mrCancel;
     TUserAdministrationForm form(parent);
     const int result = form.showModalForm();
     folder = form.OrvaneFolder;

@@ -1,6 +1,7 @@
 #include "dataentry/forms/uTestAdministrationForm.h"
 
 #include "database/uBoundQueryModel.h"
+#include "database/uConnectionTransaction.h"
 #include "database/uLibraryDBSource.h"
 #include "database/uPedigreeDB.h"
 #include "database/uPedigreeDataModule.h"
@@ -214,7 +215,7 @@ bool TTestAdministrationForm::FormShow()
 
 int TTestAdministrationForm::execute()
 {
-    if (!FormShow()) {
+    if (refusedBesideCheckPoint(QStringLiteral("Test descriptions and types")) || !FormShow()) {
         fModel->close();
         return QDialog::Rejected;
     }

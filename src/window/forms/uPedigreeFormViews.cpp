@@ -390,7 +390,11 @@ void TPedigreeForm::CheckPointPostActionExecute()
         CheckPointClearActionExecute();
         return;
     }
-    guardedCommand([db] { db->PostFromCheckPoint(); });
+    guardedCommand([this, db] {
+        // A post that failed took the check-point back: the family is shown as stored.
+        if (!db->PostFromCheckPoint() && !db->PedigreeIsCheckPointed())
+            reloadFromDatabase();
+    });
     repaintDrawing();
 }
 

@@ -20,6 +20,7 @@
 #include "admin/uUserDetails.h"
 #include "database/forms/uPedigreeCopyForm.h"
 #include "database/forms/uSQLCopyForm.h"
+#include "database/uConnectionTransaction.h"
 #include "database/uDBConnections.h"
 #include "database/uFamilyAccess.h"
 #include "database/uLibraryDBSource.h"
@@ -746,21 +747,12 @@ bool userMayCreate(const QString &title)
 
 /**
  * The create exports' test of the database: while the window holds a check-point, every row
- * written on the pedigree connection joins its transaction and goes when the user clears it, so
- * nothing is written then; the user is told under the export's title.
+ * written on the pedigree connection would join its transaction and go when the user clears it,
+ * so nothing is written then; the user is told under the export's title.
  */
 bool databaseTakesRows(const QString &title, const TPedigreeDBSource &source)
 {
-    if (!source.PedigreeIsCheckPointed())
-        return true;
-    showMessageDialog(title,
-                      QStringLiteral("The pedigree window holds a checkpoint, so nothing can be "
-                                     "added to the database now."),
-                      QStringLiteral("Post the changes or clear the checkpoint, and try again."),
-                      cbOK,
-                      0,
-                      tiWarning);
-    return false;
+    return !refusedBesideCheckPoint({source.pedigreeConnection()}, title);
 }
 
 } // namespace
