@@ -12,6 +12,7 @@
 #include "foundation/uFolders.h"
 #include "foundation/uMessageDialog.h"
 #include "foundation/uScopedInstance.h"
+#include "model/uManifestations.h"
 #include "model/uPedigree.h"
 #include "model/uSymbols.h"
 
@@ -1013,8 +1014,11 @@ bool TCopyRun::copyFamily(const QString &number)
             return false;
     }
 
-    // The whole family, read from the source.
+    // The whole family, read from the source. The key is shared: the diseases of a family read
+    // before (the saved copy of the family replaced, an earlier family of the run) are not
+    // stored with this one.
     bind(fSourcePedigree);
+    Manifestations().clearAll();
     TPedigree pedigree;
     pedigree.setPedigreeNumber(number);
     QString info = number;
