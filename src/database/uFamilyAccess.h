@@ -16,6 +16,11 @@ bool userMaySeeGroups(const QVariant &groupMembership);
  * does not find, so that the family's groups are not given away.
  */
 void tellFamilyNotOpen(const QString &title, const QString &number);
+/**
+ * The window's words for a family checked out to a laptop: "This pedigree is checked out by "
+ * + the holder + " on " + the mark's date as the workstation shows it (no date: the holder only).
+ */
+QString checkedOutWording(const QVariant &checkedOutBy, const QVariant &checkedOutDate);
 /** Whether a `CheckedOut` value marks a family checked out to a laptop: read only here. */
 bool checkedOutToLaptop(const QVariant &checkedOut);
 /**

@@ -13,6 +13,7 @@
 #include "foundation/uFolders.h"
 #include "foundation/uMessageDialog.h"
 #include "foundation/uScopedInstance.h"
+#include "model/uManifestations.h"
 #include "model/uPedigree.h"
 #include "model/uSymbols.h"
 
@@ -150,6 +151,31 @@ bool checkedOutByUser(const TFamilyRow &row)
 {
     const QString user = currentUser().userID();
     return !user.isEmpty() && row.checkedOutBy.compare(user, Qt::CaseInsensitive) == 0;
+}
+
+/**
+ * Whether another user holds the family by its check-out mark: the centre's mark of a family
+ * checked out to a laptop, or the laptop's of a checked-out copy. A database that keeps no mark
+ * holds nothing for anyone.
+ */
+bool heldByAnother(const TFamilyRow &row)
+{
+    return row.found && row.checkedOut != 0 && !checkedOutByUser(row);
+}
+
+/** The refusal of a family another user holds, in the window's words. */
+void tellHeldByAnother(const QString &title,
+                       const QString &number,
+                       const TFamilyRow &row,
+                       const QString &notDone)
+{
+    showMessageDialog(title,
+                      checkedOutWording(row.checkedOutBy, row.checkedOutDate),
+                      QStringLiteral("Pedigree \"") + number + QStringLiteral("\" was not ")
+                          + notDone + QLatin1Char('.'),
+                      cbOK,
+                      0,
+                      tiWarning);
 }
 
 void tellNotCopied(const QString &number, const QString &why)
@@ -934,13 +960,21 @@ bool TCopyRun::copyFamily(const QString &number)
     const std::optional<TFamilyRow> targetRow = readFamilyRow(fTargetPedigree, number);
     if (!targetRow)
         return false;
-    // The target's family is written over only where the user may open it, and by a check-in
-    // only where he checked it out himself; anything else is refused as the window refuses a
-    // family, before a row is touched.
-    if (targetRow->found
-        && (!userMaySeeGroups(targetRow->groupMembership)
-            || (fKind == ckCheckIn && !checkedOutByUser(*targetRow)))) {
-        tellFamilyNotOpen(fKind == ckCheckIn ? kCheckingInTitle : kCopyingTitle, number);
+    // The target's family is written over only where the user may open it and no other user
+    // has it checked out; anything else is refused with the window's reason, before a row is
+    // touched. A family nobody holds (its mark released or cleared) is checked in after the
+    // question below, its copy saved first.
+    const QString title = fKind == ckCheckIn ? kCheckingInTitle : kCopyingTitle;
+    if (targetRow->found && !userMaySeeGroups(targetRow->groupMembership)) {
+        tellFamilyNotOpen(title, number);
+        return false;
+    }
+    if (heldByAnother(*targetRow)) {
+        tellHeldByAnother(title,
+                          number,
+                          *targetRow,
+                          fKind == ckCheckIn ? QStringLiteral("checked in")
+                                             : QStringLiteral("copied"));
         return false;
     }
     if (fKind == ckCheckIn) {
@@ -981,8 +1015,11 @@ bool TCopyRun::copyFamily(const QString &number)
             return false;
     }
 
-    // The whole family, read from the source.
+    // The whole family, read from the source. The key is shared: the diseases of a family read
+    // before (the saved copy of the family replaced, an earlier family of the run) are not
+    // stored with this one.
     bind(fSourcePedigree);
+    Manifestations().clearAll();
     TPedigree pedigree;
     pedigree.setPedigreeNumber(number);
     QString info = number;
@@ -1597,9 +1634,10 @@ void ignoreCheckedOutPedigrees(ICopyEntries &entries,
         const QString number = entryNumber(shown);
         entries.setText(row, QStringLiteral("Removing ......"));
         entries.setSelected(row, true);
-        // Only the user's own check-out is released, of a family he may open: the clinic's mark
-        // says whose it is, else (the clinic no longer holds the family) the laptop's. Another's
-        // stays as it is on both sides.
+        // Only a family the user may open is released, and not while another user holds it: the
+        // clinic's mark says who holds it, else (the clinic no longer holds the family) the
+        // laptop's. Another's stays as it is on both sides; where nobody holds the clinic's
+        // family (its mark released or cleared) only the laptop's copy goes.
         const std::optional<TFamilyRow> central =
             localOpen ? readFamilyRow(localPedigree, number) : std::nullopt;
         const std::optional<TFamilyRow> onLaptop =
@@ -1610,10 +1648,12 @@ void ignoreCheckedOutPedigrees(ICopyEntries &entries,
                                                                : nullptr;
         if (!central) {
             // The clinic's row could not be read (reported): nothing is released.
-        } else if (!mark || !checkedOutByUser(*mark) || !userMaySeeGroups(mark->groupMembership)) {
+        } else if (!mark || !userMaySeeGroups(mark->groupMembership)) {
             tellFamilyNotOpen(kReleasingTitle, number);
+        } else if (heldByAnother(*mark)) {
+            tellHeldByAnother(kReleasingTitle, number, *mark, QStringLiteral("released"));
         } else {
-            if (central->found) {
+            if (central->found && central->checkedOut != 0) {
                 try {
                     runOrThrow(localPedigree,
                                QStringLiteral("UPDATE Pedigrees SET CheckedOut=0 WHERE "

@@ -345,6 +345,13 @@ void tellFamilyNotOpen(const QString &title, const QString &number)
                       tiError);
 }
 
+QString checkedOutWording(const QVariant &checkedOutBy, const QVariant &checkedOutDate)
+{
+    const QString when = lockTimeShown(checkedOutDate);
+    return QStringLiteral("This pedigree is checked out by ") + checkedOutBy.toString()
+           + (when.isEmpty() ? QString() : QStringLiteral(" on ") + when);
+}
+
 bool checkedOutToLaptop(const QVariant &checkedOut)
 {
     return !checkedOut.isNull() && checkedOut.toInt() == 1;
@@ -366,11 +373,9 @@ bool familyOpenToUser(TDataConnection &connection, int pedigreeID, const QString
     }
     // Older databases keep no check-out columns.
     if (checkedOutToLaptop(row.value(QStringLiteral("CheckedOut")))) {
-        const QString when = lockTimeShown(row.value(QStringLiteral("CheckedOutDate")));
         showMessageDialog(title,
-                          QStringLiteral("This pedigree is checked out by ")
-                              + row.value(QStringLiteral("CheckedOutBy")).toString()
-                              + (when.isEmpty() ? QString() : QStringLiteral(" on ") + when),
+                          checkedOutWording(row.value(QStringLiteral("CheckedOutBy")),
+                                            row.value(QStringLiteral("CheckedOutDate"))),
                           QStringLiteral("Nothing has been added to it. Please try again once it "
                                          "has been checked back in."),
                           cbOK,

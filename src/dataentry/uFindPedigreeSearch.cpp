@@ -774,9 +774,7 @@ TFindOpenDecision decideFindOpen(TPedigreeDBSource &source,
     }
     if (withCheckOut && checkedOutToLaptop(row.checkedOut)) {
         decision.readOnly = true;
-        decision.message = QStringLiteral("This pedigree is checked out by ")
-                           + row.checkedOutBy.toString() + QStringLiteral(" on ")
-                           + findShownTime(row.checkedOutDate)
+        decision.message = checkedOutWording(row.checkedOutBy, row.checkedOutDate)
                            + QStringLiteral("\r\nIt will be opened ReadOnly");
     }
     return decision;

@@ -8,6 +8,7 @@
 #include "../database/TRoundTripFamily.h"
 #include "../database/TSQLiteSource.h"
 #include "../database/TScriptStatements.h"
+#include "database/uFamilyAccess.h"
 #include "database/uPedigreeCopy.h"
 #include "database/uPedigreeDataModule.h"
 #include "database/uSqlDialect.h"
@@ -509,23 +510,35 @@ inline QStringList namedRows(const QSqlDatabase &db, const QString &number)
 }
 
 /** A route that writes over a family of the clinic or releases one. */
-enum class eRightsRoute { checkIn, copyToCentre, ignore };
+enum class eRightsRoute { checkIn, copyToCentre, copyForm, ignore };
+
+/** Who holds the clinic's "10" by its check-out mark. */
+enum class eClinicHolder {
+    thisUser,    // checked out by "tester"
+    another,     // checked out by "holder"
+    released,    // released after "holder"'s check-out: no mark, his name still there
+    markCleared, // the mark cleared (as the pedigree details grid does): no mark, no name
+    noColumn,    // a database whose Pedigrees keeps no CheckedOutBy
+};
+
+/** What the route comes to. */
+enum class eRightsOutcome { done, refusedForGroups, refusedAsHeld };
 
 /**
- * A group editor in group 1 ("tester") checks his own family "99" out, renames the laptop's copy
- * "10" and gives it the holder the case names; the clinic's "10" is checked out by the holder and
- * of the groups the case names. The route then writes over the clinic's "10" or releases it, or
- * is refused before a row of either pair is touched.
+ * A group editor in group 1 ("tester") checks his own family "99" out and renames the laptop's
+ * copy "10": a copy checked out by him for a check-in or a release, a family of the laptop's own
+ * for the copies. The clinic's "10" has the holder and the groups the case names. The route then
+ * writes over the clinic's "10" or releases it, after the question the case names, or is refused
+ * with its reason before a row of either pair is touched.
  */
 struct TRightsCase
 {
     const char *name;
     eRightsRoute route;
-    const char *clinicHolder; // the clinic's CheckedOutBy of "10"; empty: none
-    int clinicCheckedOut;
-    int clinicGroups; // GroupMembership of the clinic's "10"
-    const char *laptopHolder;
-    bool allowed;
+    eClinicHolder holder;
+    bool groupsAdmit;
+    eRightsOutcome outcome;
+    const char *question = nullptr; // the question's instruction after "10 "; none: not asked
 };
 
 inline void PrintTo(const TRightsCase &c, std::ostream *out)
@@ -537,60 +550,126 @@ inline void PrintTo(const TRightsCase &c, std::ostream *out)
 inline constexpr int kEditorsGroups = 2;
 /** Groups 0 and 2, which do not admit him. */
 inline constexpr int kOtherGroups = 5;
+/** When "holder" checked the clinic's "10" out. */
+inline constexpr const char *kHoldersCheckOut = "2026-12-01 09:30:00";
+
+inline constexpr const char *kChangedOrReleased =
+    "was changed or released in the central database after it was checked out.";
+inline constexpr const char *kInTheDatabase = "is in the database.";
 
 inline const TRightsCase kRightsCases[] = {
+    {"checkInOfOwnCheckOut",
+     eRightsRoute::checkIn,
+     eClinicHolder::thisUser,
+     true,
+     eRightsOutcome::done},
     {"checkInOverAnotherUsersCheckOut",
      eRightsRoute::checkIn,
-     "holder",
-     1,
-     kEditorsGroups,
-     "holder",
-     false},
-    {"checkInOverOtherGroups", eRightsRoute::checkIn, "tester", 1, kOtherGroups, "tester", false},
+     eClinicHolder::another,
+     true,
+     eRightsOutcome::refusedAsHeld},
+    {"checkInOverAFamilyReleased",
+     eRightsRoute::checkIn,
+     eClinicHolder::released,
+     true,
+     eRightsOutcome::done,
+     kChangedOrReleased},
+    {"checkInOverAClearedMark",
+     eRightsRoute::checkIn,
+     eClinicHolder::markCleared,
+     true,
+     eRightsOutcome::done,
+     kChangedOrReleased},
+    {"checkInWithoutCheckOutColumns",
+     eRightsRoute::checkIn,
+     eClinicHolder::noColumn,
+     true,
+     eRightsOutcome::done,
+     kChangedOrReleased},
+    {"checkInOverOtherGroups",
+     eRightsRoute::checkIn,
+     eClinicHolder::thisUser,
+     false,
+     eRightsOutcome::refusedForGroups},
     {"checkInOverAnotherUsersCheckOutOfOtherGroups",
      eRightsRoute::checkIn,
-     "holder",
-     1,
-     kOtherGroups,
-     "holder",
-     false},
-    {"checkInOverAFamilyNobodyCheckedOut",
+     eClinicHolder::another,
+     false,
+     eRightsOutcome::refusedForGroups},
+    {"checkInOverAClearedMarkOfOtherGroups",
      eRightsRoute::checkIn,
-     "",
-     0,
-     kEditorsGroups,
-     "tester",
-     false},
-    {"checkInOfOwnCheckOut", eRightsRoute::checkIn, "tester", 1, kEditorsGroups, "tester", true},
+     eClinicHolder::markCleared,
+     false,
+     eRightsOutcome::refusedForGroups},
+    {"copyToCentreOverOwnCheckOut",
+     eRightsRoute::copyToCentre,
+     eClinicHolder::thisUser,
+     true,
+     eRightsOutcome::done,
+     kInTheDatabase},
+    {"copyToCentreOverAnotherUsersCheckOut",
+     eRightsRoute::copyToCentre,
+     eClinicHolder::another,
+     true,
+     eRightsOutcome::refusedAsHeld},
+    {"copyToCentreOverAClearedMark",
+     eRightsRoute::copyToCentre,
+     eClinicHolder::markCleared,
+     true,
+     eRightsOutcome::done,
+     kInTheDatabase},
+    {"copyToCentreWithoutCheckOutColumns",
+     eRightsRoute::copyToCentre,
+     eClinicHolder::noColumn,
+     true,
+     eRightsOutcome::done,
+     kInTheDatabase},
     {"copyToCentreOverOtherGroups",
      eRightsRoute::copyToCentre,
-     "",
-     0,
-     kOtherGroups,
-     "tester",
-     false},
-    {"copyToCentreOverOwnGroups",
-     eRightsRoute::copyToCentre,
-     "",
-     0,
-     kEditorsGroups,
-     "tester",
-     true},
+     eClinicHolder::markCleared,
+     false,
+     eRightsOutcome::refusedForGroups},
+    {"copyFormOverAnotherUsersCheckOut",
+     eRightsRoute::copyForm,
+     eClinicHolder::another,
+     true,
+     eRightsOutcome::refusedAsHeld},
+    {"copyFormOverAFamilyReleased",
+     eRightsRoute::copyForm,
+     eClinicHolder::released,
+     true,
+     eRightsOutcome::done,
+     kInTheDatabase},
+    {"copyFormOverOtherGroups",
+     eRightsRoute::copyForm,
+     eClinicHolder::markCleared,
+     false,
+     eRightsOutcome::refusedForGroups},
+    {"ignoreOwnCheckOut",
+     eRightsRoute::ignore,
+     eClinicHolder::thisUser,
+     true,
+     eRightsOutcome::done},
     {"ignoreAnotherUsersCheckOut",
      eRightsRoute::ignore,
-     "holder",
-     1,
-     kEditorsGroups,
-     "holder",
-     false},
+     eClinicHolder::another,
+     true,
+     eRightsOutcome::refusedAsHeld},
+    {"ignoreOverAClearedMark",
+     eRightsRoute::ignore,
+     eClinicHolder::markCleared,
+     true,
+     eRightsOutcome::done},
+    {"ignoreWithoutCheckOutColumns",
+     eRightsRoute::ignore,
+     eClinicHolder::noColumn,
+     true,
+     eRightsOutcome::done},
     {"ignoreOwnCheckOutOfOtherGroups",
      eRightsRoute::ignore,
-     "tester",
-     1,
-     kOtherGroups,
-     "tester",
-     false},
-    {"ignoreOwnCheckOut", eRightsRoute::ignore, "tester", 1, kEditorsGroups, "tester", true},
+     eClinicHolder::thisUser,
+     false,
+     eRightsOutcome::refusedForGroups},
 };
 
 /** Every row of every table of the database, the lock columns left out. */
@@ -915,20 +994,31 @@ protected:
         EXPECT_EQ(pedigreeID(laptop().database(), number), -1);
         EXPECT_EQ(ui().pending(), 0u);
 
-        // The saved file, run where the family was, gives the clinic's family back.
-        const QString saved = folders::perUserDataFolder() + QStringLiteral("Replaced pedigrees/")
-                              + number + QStringLiteral(".sql");
-        ASSERT_EQ(QFile::exists(saved), !edit.atClinic.empty());
-        if (edit.atClinic.empty())
-            return;
-        QFile file(saved);
+        ASSERT_EQ(QFile::exists(replacedFile(number)), !edit.atClinic.empty());
+        if (!edit.atClinic.empty())
+            expectSavedFamilyGivesBack(number, clinicBefore);
+    }
+
+    /** The file a check-in saves the clinic's family of the number as, before replacing it. */
+    static QString replacedFile(const QString &number)
+    {
+        return folders::perUserDataFolder() + QStringLiteral("Replaced pedigrees/") + number
+               + QStringLiteral(".sql");
+    }
+
+    /** The saved file, run where the family was, gives the clinic's family back. */
+    void expectSavedFamilyGivesBack(const QString &number,
+                                    const std::map<QString, QStringList> &clinicBefore)
+    {
+        QFile file(replacedFile(number));
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         const QStringList statements = scriptStatements(QString::fromUtf8(file.readAll()));
         fSource->EraseFamily(number, false);
-        ASSERT_EQ(pedigreeID(pedigreeDB(), number), -1);
+        ASSERT_EQ(copypairs::pedigreeID(pedigreeDB(), number), -1);
         for (const QString &statement : statements)
             exec(statement);
-        copypairs::expectSameFamily(clinicBefore, rowsIn(pedigreeDB()), false);
+        copypairs::expectSameFamily(
+            clinicBefore, copypairs::familyDump(pedigreeDB(), pedigreeDB(), number, {}), false);
     }
 
     /**
@@ -1013,11 +1103,16 @@ protected:
 
     /**
      * Runs the case's route for a group editor of group 1 over the clinic's "10" as the case
-     * sets it: refused, every table of both pairs stays as it was and the window's message says
-     * so; allowed, the route does its work.
+     * sets it: refused, every table of both pairs stays as it was and the one message gives the
+     * reason; done, after the case's question (answered Yes), the clinic holds the laptop's family
+     * field by field, read again on a connection of its own, and a family the check-in replaced
+     * is saved as a file that gives it back; a release drops the laptop's copy and clears only
+     * the user's own mark.
      */
     void expectRightsKept(const copypairs::TRightsCase &c)
     {
+        using copypairs::eClinicHolder;
+        using copypairs::eRightsOutcome;
         using copypairs::eRightsRoute;
         using copypairs::pedigreeID;
         TUserRow editor;
@@ -1033,22 +1128,39 @@ protected:
         ui().answerMessage(mrOk); // the clinic's user table the laptop lacks
         ASSERT_EQ(checkOut({QStringLiteral("99")}).copied, 1);
         ui().reset();
+        const bool copies =
+            c.route == eRightsRoute::copyToCentre || c.route == eRightsRoute::copyForm;
         QSqlQuery onLaptop(laptop().database());
-        onLaptop.prepare(QStringLiteral("UPDATE Pedigrees SET UserPedigreeID=?, CheckedOut=?, "
-                                        "CheckedOutBy=? WHERE UserPedigreeID='99'"));
+        onLaptop.prepare(QStringLiteral("UPDATE Pedigrees SET UserPedigreeID=?, CheckedOut=? "
+                                        "WHERE UserPedigreeID='99'"));
         onLaptop.addBindValue(number);
-        onLaptop.addBindValue(c.route == eRightsRoute::copyToCentre ? 0 : 2);
-        onLaptop.addBindValue(QString::fromLatin1(c.laptopHolder));
+        onLaptop.addBindValue(copies ? 0 : 2);
         ASSERT_TRUE(onLaptop.exec()) << onLaptop.lastError().text().toStdString();
+
+        const bool held = c.holder == eClinicHolder::thisUser || c.holder == eClinicHolder::another;
+        QVariant holder;
+        if (c.holder == eClinicHolder::thisUser)
+            holder = QStringLiteral("tester");
+        else if (c.holder == eClinicHolder::another || c.holder == eClinicHolder::released)
+            holder = QStringLiteral("holder");
         QSqlQuery atClinic(pedigreeDB());
         atClinic.prepare(QStringLiteral("UPDATE Pedigrees SET GroupMembership=?, CheckedOut=?, "
-                                        "CheckedOutBy=? WHERE UserPedigreeID=?"));
-        atClinic.addBindValue(c.clinicGroups);
-        atClinic.addBindValue(c.clinicCheckedOut);
-        atClinic.addBindValue(*c.clinicHolder ? QVariant(QString::fromLatin1(c.clinicHolder))
-                                              : QVariant());
+                                        "CheckedOutBy=?, CheckedOutDate=? WHERE "
+                                        "UserPedigreeID=?"));
+        atClinic.addBindValue(c.groupsAdmit ? copypairs::kEditorsGroups : copypairs::kOtherGroups);
+        atClinic.addBindValue(held ? 1 : 0);
+        atClinic.addBindValue(holder);
+        atClinic.addBindValue(holder.isNull()
+                                  ? QVariant()
+                                  : QVariant(QString::fromLatin1(copypairs::kHoldersCheckOut)));
         atClinic.addBindValue(number);
         ASSERT_TRUE(atClinic.exec()) << atClinic.lastError().text().toStdString();
+        if (c.holder == eClinicHolder::noColumn) {
+            // A database of before the check-out's holder was kept.
+            fSettings.setDBVersion(QStringLiteral("1.21"));
+            for (const char *column : {"CheckedOutBy", "CheckedOutDate", "CheckedOutConnection"})
+                exec(QStringLiteral("ALTER TABLE Pedigrees DROP COLUMN ") + QLatin1String(column));
+        }
 
         const auto everyTable = [this] {
             return std::vector<std::map<QString, QStringList>>{
@@ -1058,8 +1170,14 @@ protected:
                 copypairs::databaseDump(laptopUser().database())};
         };
         const auto before = everyTable();
+        const auto rowsIn = [&number](const QSqlDatabase &db) {
+            return copypairs::familyDump(db, db, number, {});
+        };
+        const auto clinicBefore = rowsIn(pedigreeDB());
+        const auto laptopBefore = rowsIn(laptop().database());
         const int clinicRows = countOf(pedigreeDB(), number);
         ASSERT_GT(clinicRows, 1);
+        ASSERT_NE(clinicBefore, laptopBefore);
 
         for (int i = 0; i < 4; ++i)
             ui().answerMessage(mrYes);
@@ -1072,6 +1190,14 @@ protected:
         case eRightsRoute::copyToCentre:
             copied = copyToCentre({number}).copied;
             break;
+        case eRightsRoute::copyForm: {
+            TCopyEntryList list = entries({number});
+            copied =
+                copyCheckedPedigrees(
+                    list, laptop(), central(), laptopUser(), centralUser(), ckJustCopy, uaCopiedIn)
+                    .copied;
+            break;
+        }
         case eRightsRoute::ignore:
             release({entry});
             break;
@@ -1079,27 +1205,62 @@ protected:
         const std::vector<TMessageRequest> told = ui().messages;
         ui().reset();
 
-        if (!c.allowed) {
+        if (c.outcome != eRightsOutcome::done) {
             EXPECT_EQ(copied, 0);
             ASSERT_EQ(told.size(), 1u);
-            EXPECT_EQ(told[0].instruction,
-                      QStringLiteral("No pedigree number \"10\"\r\nor author is invalid"));
-            EXPECT_EQ(told[0].icon, tiError);
+            if (c.outcome == eRightsOutcome::refusedForGroups) {
+                EXPECT_EQ(told[0].instruction,
+                          QStringLiteral("No pedigree number \"10\"\r\nor author is invalid"));
+                EXPECT_EQ(told[0].icon, tiError);
+            } else {
+                EXPECT_EQ(told[0].instruction,
+                          checkedOutWording(QStringLiteral("holder"),
+                                            QString::fromLatin1(copypairs::kHoldersCheckOut)));
+                EXPECT_TRUE(told[0].instruction.contains(QStringLiteral(" on ")));
+                EXPECT_TRUE(told[0].content.startsWith(QStringLiteral("Pedigree \"10\" was not ")))
+                    << told[0].content.toStdString();
+                EXPECT_EQ(told[0].icon, tiWarning);
+            }
             const auto after = everyTable();
             for (std::size_t db = 0; db < before.size(); ++db)
                 EXPECT_EQ(copypairs::asText(after[db]), copypairs::asText(before[db])) << db;
             return;
         }
-        // The laptop's copy is gone; a copy took the place of the clinic's family.
-        EXPECT_EQ(pedigreeID(laptop().database(), number), -1);
+
+        QStringList asked;
+        for (const TMessageRequest &request : told)
+            asked << request.instruction;
+        EXPECT_EQ(asked,
+                  c.question
+                      ? QStringList{number + QLatin1Char(' ') + QString::fromLatin1(c.question)}
+                      : QStringList());
+        const bool saved = c.question == copypairs::kChangedOrReleased;
+        EXPECT_EQ(QFile::exists(replacedFile(number)), saved);
+        EXPECT_EQ(pedigreeID(laptop().database(), number) < 0, c.route != eRightsRoute::copyForm);
         if (c.route == eRightsRoute::ignore) {
             EXPECT_EQ(copied, 0);
-            EXPECT_EQ(checkedOut(pedigreeDB(), number), 0);
-            EXPECT_EQ(countOf(pedigreeDB(), number), clinicRows);
-        } else {
-            EXPECT_EQ(copied, 1);
-            EXPECT_EQ(countOf(pedigreeDB(), number), 1);
+            if (held) {
+                EXPECT_EQ(checkedOut(pedigreeDB(), number), 0);
+                EXPECT_EQ(countOf(pedigreeDB(), number), clinicRows);
+            } else {
+                // Nobody held it: the clinic's family is not touched.
+                EXPECT_EQ(copypairs::asText(copypairs::databaseDump(pedigreeDB())),
+                          copypairs::asText(before[0]));
+            }
+            return;
         }
+        EXPECT_EQ(copied, 1);
+        {
+            // The clinic's family as another workstation reads it now.
+            QSqlDatabase again =
+                QSqlDatabase::cloneDatabase(pedigreeDB(), QStringLiteral("readAgain"));
+            ASSERT_TRUE(again.open()) << again.lastError().text().toStdString();
+            copypairs::expectSameFamily(laptopBefore, rowsIn(again), false);
+            again.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("readAgain"));
+        if (saved)
+            expectSavedFamilyGivesBack(number, clinicBefore);
     }
 
     /** How many individuals the family of the number has. */

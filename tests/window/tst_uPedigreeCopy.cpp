@@ -371,7 +371,7 @@ struct TCheckInCase
     int answer;
     bool replaced;
     bool folderBlocked = false; // the folder for the centre's copy cannot be made
-    bool refused = false;       // refused as the window refuses a family, without a question
+    bool refused = false;       // refused with its reason, without a question
 };
 
 const TCheckInCase kCheckInCases[] = {
@@ -452,8 +452,11 @@ TEST_P(CheckInRules, noChangeAtTheCentreIsLostSilently)
     if (c.refused)
         ui().answerMessage([](const TMessageRequest &request) {
             EXPECT_EQ(request.title, QStringLiteral("Checking pedigrees in"));
-            EXPECT_EQ(request.instruction,
-                      QStringLiteral("No pedigree number \"99\"\r\nor author is invalid"));
+            // Another user holds it: the window's words name him and the date.
+            EXPECT_TRUE(request.instruction.startsWith(
+                QStringLiteral("This pedigree is checked out by other on ")))
+                << request.instruction.toStdString();
+            EXPECT_EQ(request.content, QStringLiteral("Pedigree \"99\" was not checked in."));
             return int(mrOk);
         });
     const TCopyOutcome outcome = checkIn({QStringLiteral("[2026-03-02]99")});
