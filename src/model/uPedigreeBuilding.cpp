@@ -1,3 +1,5 @@
+#include "model/uPedigreeBuilding.h"
+
 #include "foundation/uMessageDialog.h"
 #include "foundation/uPedigreeSources.h"
 #include "model/uPedigree.h"
@@ -152,38 +154,6 @@ void addToCouple(TPedigree &pedigree, TSymbol *child, int mum, int dad)
     newPartnership(pedigree, mother, father, child);
 }
 
-/**
- * Twins and the other members of a multiple pregnancy are born of the same parents: those that
- * stood with the child's former parents take its new ones, written, and join the partnership
- * that now draws the child (none given: the couple's, when it has one).
- */
-void coTwinsFollow(TPedigree &pedigree,
-                   const TSymbol &child,
-                   int formerMum,
-                   int formerDad,
-                   TRelationship *relationship = nullptr)
-{
-    if (child.PregnancyNum() == -1 || child.PregnancyType() == Singleton
-        || (child.MumID() == formerMum && child.DadID() == formerDad))
-        return;
-    if (!relationship)
-        relationship = coupleOf(
-            pedigree, pedigree.getSymbol(child.MumID()), pedigree.getSymbol(child.DadID()));
-    for (int i = 0; i < pedigree.numSymbols(); ++i) {
-        TSymbol &other = *pedigree.getSymbol(i);
-        if (&other == &child || other.isDeleted() || other.PregnancyNum() != child.PregnancyNum()
-            || other.MumID() != formerMum || other.DadID() != formerDad)
-            continue;
-        other.setMumID(child.MumID());
-        other.setDadID(child.DadID());
-        save(pedigree, other, setSymInfo{siMum, siDad});
-        if (relationship && other.visible() && !hasChild(*relationship, &other)) {
-            relationship->addChild(&other);
-            relationship->createLines();
-        }
-    }
-}
-
 /** Lists a new childless partnership among the couples without children, the woman first. */
 void listChildless(TPedigree &pedigree, const TRelationship *relationship)
 {
@@ -307,6 +277,33 @@ bool shareChildren(TPedigree &pedigree, TSymbol *p, TSymbol *q)
 
 } // namespace
 
+void coTwinsFollow(TPedigree &pedigree,
+                   const TSymbol &child,
+                   int formerMum,
+                   int formerDad,
+                   TRelationship *relationship)
+{
+    if (child.PregnancyNum() == -1 || child.PregnancyType() == Singleton
+        || (child.MumID() == formerMum && child.DadID() == formerDad))
+        return;
+    if (!relationship)
+        relationship = coupleOf(
+            pedigree, pedigree.getSymbol(child.MumID()), pedigree.getSymbol(child.DadID()));
+    for (int i = 0; i < pedigree.numSymbols(); ++i) {
+        TSymbol &other = *pedigree.getSymbol(i);
+        if (&other == &child || other.isDeleted() || other.PregnancyNum() != child.PregnancyNum()
+            || other.MumID() != formerMum || other.DadID() != formerDad)
+            continue;
+        other.setMumID(child.MumID());
+        other.setDadID(child.DadID());
+        save(pedigree, other, setSymInfo{siMum, siDad});
+        if (relationship && other.visible() && !hasChild(*relationship, &other)) {
+            relationship->addChild(&other);
+            relationship->createLines();
+        }
+    }
+}
+
 void TPedigree::createFamily(eSexes sex,
                              TSymbol *&mumSym,
                              TSymbol *&dadSym,
@@ -336,7 +333,8 @@ void TPedigree::createFamily(eSexes sex,
         return parent;
     };
 
-    // The other children of the child's partnership follow it to the new parent.
+    // The other children of the child's partnership follow it to the new parent, and their
+    // co-twins with them: a hidden twin is not drawn in the partnership, but is a twin still.
     auto moveSiblings = [&](TSymbol *parent, bool asMother) {
         relationship = partnershipOfChild(*this, childSym);
         if (!relationship)
@@ -348,8 +346,11 @@ void TPedigree::createFamily(eSexes sex,
             relationship->setDad(parent);
         for (int i = 0; i < relationship->numChildren(); ++i) {
             TSymbol *sibling = relationship->getChild(i);
-            if (sibling == childSym)
+            if (sibling == childSym
+                || (asMother ? sibling->MumID() : sibling->DadID()) == parentIndex)
                 continue;
+            const int siblingMum = sibling->MumID();
+            const int siblingDad = sibling->DadID();
             if (asMother) {
                 sibling->setMumID(parentIndex);
                 save(*this, *sibling, setSymInfo{siMum});
@@ -357,6 +358,7 @@ void TPedigree::createFamily(eSexes sex,
                 sibling->setDadID(parentIndex);
                 save(*this, *sibling, setSymInfo{siDad});
             }
+            coTwinsFollow(*this, *sibling, siblingMum, siblingDad, relationship);
         }
     };
 
