@@ -180,6 +180,59 @@ std::vector<TSymbol *> childrenLacking(const TRelationship &relationship, bool m
 }
 
 /**
+ * Q fills the empty side of the one-parent partnership (the mother's when asMother, whatever
+ * Q's sex). The entry of the parent alone goes with its empty side. One the drawing made is the
+ * layout's: the couple's own comes with the next layout, as a reopened family has it. A stored
+ * one is the couple's now: its row of the parent alone goes, and the couple is written with
+ * what it held.
+ */
+void fillEmptySide(TPedigree &pedigree, TRelationship *single, TSymbol *q, bool asMother)
+{
+    TFamAttributesList &attributes = pedigree.famAttributes();
+    const TFamAttributes *alone = attributes.locate(single->Mum(), single->Dad());
+    const int storedID = single->PedigreeDBID() != -1 ? single->PedigreeDBID()
+                         : alone                      ? alone->relDBID()
+                                                      : -1;
+    std::optional<TFamAttributes> held;
+    if (alone && storedID != -1)
+        held = *alone;
+    if (storedID != -1) {
+        TRelationship row;
+        row.setMum(single->Mum());
+        row.setDad(single->Dad());
+        row.setPedigreeDBID(storedID);
+        pedigreeWriter().removeRelationship(pedigree, row);
+    }
+    if (alone)
+        attributes.Delete(single->Mum(), single->Dad());
+    if (asMother)
+        single->setMum(q);
+    else
+        single->setDad(q);
+    if (storedID != -1) {
+        single->setPedigreeDBID(-1);
+        pedigreeWriter().saveRelationship(setRelInfo{}, *single, pedigree, nullptr);
+        if (held)
+            attributes.add(single->Mum(),
+                           single->Dad(),
+                           held->consanguineous(),
+                           held->noissue(),
+                           held->informal(),
+                           held->famType(),
+                           held->name(),
+                           held->Comments(),
+                           held->NoIssueReason(),
+                           held->descentMoved(),
+                           held->sibLineMoved(),
+                           held->lineType(),
+                           single->PedigreeDBID(),
+                           held->PRSChildID(),
+                           held->LineColour(),
+                           held->PossibleRelationship());
+    }
+}
+
+/**
  * A partner for the children of P's single-parent partnership: when P has one whose children
  * lack the other parent and the user agrees, Q fills the empty side and each of those children
  * takes Q as the parent of that side, written, its co-twins with it. False when there is no
@@ -209,56 +262,11 @@ bool shareChildren(TPedigree &pedigree, TSymbol *p, TSymbol *q)
         != mrYes)
         return false;
 
-    // The entry of P alone goes with its empty side. One the drawing made is the layout's: the
-    // couple's own comes with the next layout, as a reopened family has it. A stored one is the
-    // couple's now: its row of P alone goes, and the couple is written with what it held.
-    TFamAttributesList &attributes = pedigree.famAttributes();
-    const TFamAttributes *alone = attributes.locate(single->Mum(), single->Dad());
-    const int storedID = single->PedigreeDBID() != -1 ? single->PedigreeDBID()
-                         : alone                      ? alone->relDBID()
-                                                      : -1;
-    std::optional<TFamAttributes> held;
-    if (alone && storedID != -1)
-        held = *alone;
-    if (storedID != -1) {
-        TRelationship row;
-        row.setMum(single->Mum());
-        row.setDad(single->Dad());
-        row.setPedigreeDBID(storedID);
-        pedigreeWriter().removeRelationship(pedigree, row);
-    }
-    if (alone)
-        attributes.Delete(single->Mum(), single->Dad());
-
     // Q takes the empty side, and the children take Q on that side: a mother's side keeps
     // the mother whatever Q's sex.
     const int qIndex = pedigree.indexOfSymbol(q);
     const bool asMother = !single->Mum();
-    if (asMother)
-        single->setMum(q);
-    else
-        single->setDad(q);
-    if (storedID != -1) {
-        single->setPedigreeDBID(-1);
-        pedigreeWriter().saveRelationship(setRelInfo{}, *single, pedigree, nullptr);
-        if (held)
-            attributes.add(single->Mum(),
-                           single->Dad(),
-                           held->consanguineous(),
-                           held->noissue(),
-                           held->informal(),
-                           held->famType(),
-                           held->name(),
-                           held->Comments(),
-                           held->NoIssueReason(),
-                           held->descentMoved(),
-                           held->sibLineMoved(),
-                           held->lineType(),
-                           single->PedigreeDBID(),
-                           held->PRSChildID(),
-                           held->LineColour(),
-                           held->PossibleRelationship());
-    }
+    fillEmptySide(pedigree, single, q, asMother);
     for (TSymbol *child : children) {
         const int formerMum = child->MumID();
         const int formerDad = child->DadID();
@@ -340,10 +348,7 @@ void TPedigree::createFamily(eSexes sex,
         if (!relationship)
             return;
         const int parentIndex = indexOfSymbol(parent);
-        if (asMother)
-            relationship->setMum(parent);
-        else
-            relationship->setDad(parent);
+        fillEmptySide(*this, relationship, parent, asMother);
         for (int i = 0; i < relationship->numChildren(); ++i) {
             TSymbol *sibling = relationship->getChild(i);
             if (sibling == childSym

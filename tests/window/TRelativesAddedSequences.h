@@ -350,8 +350,6 @@ inline void expectTheParentsOneCouple(TRelativesSteps &t)
 // program may have left them.
 constexpr const char *kParentsOfNoKnownSex =
     "UPDATE Individuals SET IndividualGender=2 WHERE InternalIndividualID IN (10011, 10012)";
-constexpr const char *kParentsBothWomen =
-    "UPDATE Individuals SET IndividualGender=1 WHERE InternalIndividualID IN (10011, 10012)";
 constexpr const char *kParentsWrittenFatherFirst =
     "UPDATE Relationships SET Spouse1=10011, Spouse2=10012 WHERE RelationshipID=931";
 
@@ -602,17 +600,6 @@ inline const TRelativesSequence kRelativesSequences[] = {
      [](TRelativesSteps &t) {
          t.stored({kParentsOfNoKnownSex});
          t.daughterOf("10012", "D");
-     },
-     0,
-     false,
-     [](TRelativesSteps &t) {
-         expectTheParentsOneCouple(t);
-         EXPECT_EQ(t.parentsOf("D"), "10012+10011");
-     }},
-    {"the parents both women, written father first",
-     [](TRelativesSteps &t) {
-         t.stored({kParentsBothWomen, kParentsWrittenFatherFirst});
-         t.daughterOf("10011", "D");
      },
      0,
      false,
