@@ -463,8 +463,7 @@ void TPedigreeLoader::readOnlyTest(const QString &number)
                                                       now);
     if (othersLive && !fAppending && !fReports)
         TPedigreeDBSource::tellLockedReadOnly(stringFromField(row.value(1)), row.value(2));
-    fPedigree.setIsReadOnlyPedigree(othersLive
-                                    || checkedOutToLaptop(row.value(3)));
+    fPedigree.setIsReadOnlyPedigree(othersLive || checkedOutToLaptop(row.value(3)));
 }
 
 TPedigreeLoader::eRowRead
@@ -730,8 +729,7 @@ bool TPedigreeLoader::readIndividuals(int pedigreeID)
     TIndividualRead read;
     read.reading.dateOrder = fSource.dbDateOrder();
     read.reading.otherDatabase = fPedigree.OtherDBType();
-    read.reading.defaultHealthNumFormat =
-        settings().HealthNumFormat();
+    read.reading.defaultHealthNumFormat = settings().HealthNumFormat();
     if (!people.empty())
         read.take(layout, columns, version);
     for (int count = 0; count < total; ++count) {
@@ -900,6 +898,7 @@ bool TPedigreeLoader::readRelationships(int pedigreeID)
     QHash<int, int> kept;
     QHash<int, int> everyone;
     QSet<QPair<int, int>> parents;
+    QSet<QPair<int, int>> parentsOfAnyone; // hidden children too
     for (int i = 0; i < fPedigree.numSymbols(); ++i) {
         const TSymbol *sym = fPedigree.getSymbol(i);
         bool ok = false;
@@ -911,6 +910,8 @@ bool TPedigreeLoader::readRelationships(int pedigreeID)
         }
         if (sym->visible())
             parents.insert({sym->MumID(), sym->DadID()});
+        if (!sym->isDeleted())
+            parentsOfAnyone.insert({sym->MumID(), sym->DadID()});
     }
     TRowReader reader(query);
     TStatementColumns columns;
@@ -930,15 +931,21 @@ bool TPedigreeLoader::readRelationships(int pedigreeID)
         const int spouse1 = among.value(spouse1ID, -1);
         const int spouse2 = among.value(spouse2ID, -1);
         // The first spouse is the mother and the second the father, as they are written; a row
-        // that names a woman second or a man first is read the other way round. Two of the
-        // same or of no known sex keep the written order, which is the order the family gave.
+        // that names a woman second or a man first is read the other way round. For two of the
+        // same or of no known sex their children say which is the mother, as each child names
+        // its parents; without children the written order stands.
         const auto sexOf = [this](int idx) {
             return idx >= 0 ? fPedigree.getSymbol(idx)->sex() : sexUnknown;
         };
+        const auto sexesSay = [&](int first, int second) {
+            return (sexOf(first) == female && sexOf(second) != female)
+                   || (sexOf(second) == male && sexOf(first) != male);
+        };
         int mum = spouse1;
         int dad = spouse2;
-        if ((sexOf(spouse2) == female && sexOf(spouse1) != female)
-            || (sexOf(spouse1) == male && sexOf(spouse2) != male))
+        if (sexesSay(spouse2, spouse1)
+            || (!sexesSay(spouse1, spouse2) && !parentsOfAnyone.contains({spouse1, spouse2})
+                && parentsOfAnyone.contains({spouse2, spouse1})))
             std::swap(mum, dad);
         if (!parents.contains({mum, dad}))
             fPedigree.noIssueRelationshipList.Add(mum, dad, ptNormal);

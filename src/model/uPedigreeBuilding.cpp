@@ -1,3 +1,5 @@
+#include "model/uPedigreeBuilding.h"
+
 #include "foundation/uMessageDialog.h"
 #include "foundation/uPedigreeSources.h"
 #include "model/uPedigree.h"
@@ -152,38 +154,6 @@ void addToCouple(TPedigree &pedigree, TSymbol *child, int mum, int dad)
     newPartnership(pedigree, mother, father, child);
 }
 
-/**
- * Twins and the other members of a multiple pregnancy are born of the same parents: those that
- * stood with the child's former parents take its new ones, written, and join the partnership
- * that now draws the child (none given: the couple's, when it has one).
- */
-void coTwinsFollow(TPedigree &pedigree,
-                   const TSymbol &child,
-                   int formerMum,
-                   int formerDad,
-                   TRelationship *relationship = nullptr)
-{
-    if (child.PregnancyNum() == -1 || child.PregnancyType() == Singleton
-        || (child.MumID() == formerMum && child.DadID() == formerDad))
-        return;
-    if (!relationship)
-        relationship = coupleOf(
-            pedigree, pedigree.getSymbol(child.MumID()), pedigree.getSymbol(child.DadID()));
-    for (int i = 0; i < pedigree.numSymbols(); ++i) {
-        TSymbol &other = *pedigree.getSymbol(i);
-        if (&other == &child || other.isDeleted() || other.PregnancyNum() != child.PregnancyNum()
-            || other.MumID() != formerMum || other.DadID() != formerDad)
-            continue;
-        other.setMumID(child.MumID());
-        other.setDadID(child.DadID());
-        save(pedigree, other, setSymInfo{siMum, siDad});
-        if (relationship && other.visible() && !hasChild(*relationship, &other)) {
-            relationship->addChild(&other);
-            relationship->createLines();
-        }
-    }
-}
-
 /** Lists a new childless partnership among the couples without children, the woman first. */
 void listChildless(TPedigree &pedigree, const TRelationship *relationship)
 {
@@ -207,6 +177,59 @@ std::vector<TSymbol *> childrenLacking(const TRelationship &relationship, bool m
             lacking.push_back(child);
     }
     return lacking;
+}
+
+/**
+ * Q fills the empty side of the one-parent partnership (the mother's when asMother, whatever
+ * Q's sex). The entry of the parent alone goes with its empty side. One the drawing made is the
+ * layout's: the couple's own comes with the next layout, as a reopened family has it. A stored
+ * one is the couple's now: its row of the parent alone goes, and the couple is written with
+ * what it held.
+ */
+void fillEmptySide(TPedigree &pedigree, TRelationship *single, TSymbol *q, bool asMother)
+{
+    TFamAttributesList &attributes = pedigree.famAttributes();
+    const TFamAttributes *alone = attributes.locate(single->Mum(), single->Dad());
+    const int storedID = single->PedigreeDBID() != -1 ? single->PedigreeDBID()
+                         : alone                      ? alone->relDBID()
+                                                      : -1;
+    std::optional<TFamAttributes> held;
+    if (alone && storedID != -1)
+        held = *alone;
+    if (storedID != -1) {
+        TRelationship row;
+        row.setMum(single->Mum());
+        row.setDad(single->Dad());
+        row.setPedigreeDBID(storedID);
+        pedigreeWriter().removeRelationship(pedigree, row);
+    }
+    if (alone)
+        attributes.Delete(single->Mum(), single->Dad());
+    if (asMother)
+        single->setMum(q);
+    else
+        single->setDad(q);
+    if (storedID != -1) {
+        single->setPedigreeDBID(-1);
+        pedigreeWriter().saveRelationship(setRelInfo{}, *single, pedigree, nullptr);
+        if (held)
+            attributes.add(single->Mum(),
+                           single->Dad(),
+                           held->consanguineous(),
+                           held->noissue(),
+                           held->informal(),
+                           held->famType(),
+                           held->name(),
+                           held->Comments(),
+                           held->NoIssueReason(),
+                           held->descentMoved(),
+                           held->sibLineMoved(),
+                           held->lineType(),
+                           single->PedigreeDBID(),
+                           held->PRSChildID(),
+                           held->LineColour(),
+                           held->PossibleRelationship());
+    }
 }
 
 /**
@@ -239,56 +262,11 @@ bool shareChildren(TPedigree &pedigree, TSymbol *p, TSymbol *q)
         != mrYes)
         return false;
 
-    // The entry of P alone goes with its empty side. One the drawing made is the layout's: the
-    // couple's own comes with the next layout, as a reopened family has it. A stored one is the
-    // couple's now: its row of P alone goes, and the couple is written with what it held.
-    TFamAttributesList &attributes = pedigree.famAttributes();
-    const TFamAttributes *alone = attributes.locate(single->Mum(), single->Dad());
-    const int storedID = single->PedigreeDBID() != -1 ? single->PedigreeDBID()
-                         : alone                      ? alone->relDBID()
-                                                      : -1;
-    std::optional<TFamAttributes> held;
-    if (alone && storedID != -1)
-        held = *alone;
-    if (storedID != -1) {
-        TRelationship row;
-        row.setMum(single->Mum());
-        row.setDad(single->Dad());
-        row.setPedigreeDBID(storedID);
-        pedigreeWriter().removeRelationship(pedigree, row);
-    }
-    if (alone)
-        attributes.Delete(single->Mum(), single->Dad());
-
     // Q takes the empty side, and the children take Q on that side: a mother's side keeps
     // the mother whatever Q's sex.
     const int qIndex = pedigree.indexOfSymbol(q);
     const bool asMother = !single->Mum();
-    if (asMother)
-        single->setMum(q);
-    else
-        single->setDad(q);
-    if (storedID != -1) {
-        single->setPedigreeDBID(-1);
-        pedigreeWriter().saveRelationship(setRelInfo{}, *single, pedigree, nullptr);
-        if (held)
-            attributes.add(single->Mum(),
-                           single->Dad(),
-                           held->consanguineous(),
-                           held->noissue(),
-                           held->informal(),
-                           held->famType(),
-                           held->name(),
-                           held->Comments(),
-                           held->NoIssueReason(),
-                           held->descentMoved(),
-                           held->sibLineMoved(),
-                           held->lineType(),
-                           single->PedigreeDBID(),
-                           held->PRSChildID(),
-                           held->LineColour(),
-                           held->PossibleRelationship());
-    }
+    fillEmptySide(pedigree, single, q, asMother);
     for (TSymbol *child : children) {
         const int formerMum = child->MumID();
         const int formerDad = child->DadID();
@@ -306,6 +284,33 @@ bool shareChildren(TPedigree &pedigree, TSymbol *p, TSymbol *q)
 }
 
 } // namespace
+
+void coTwinsFollow(TPedigree &pedigree,
+                   const TSymbol &child,
+                   int formerMum,
+                   int formerDad,
+                   TRelationship *relationship)
+{
+    if (child.PregnancyNum() == -1 || child.PregnancyType() == Singleton
+        || (child.MumID() == formerMum && child.DadID() == formerDad))
+        return;
+    if (!relationship)
+        relationship = coupleOf(
+            pedigree, pedigree.getSymbol(child.MumID()), pedigree.getSymbol(child.DadID()));
+    for (int i = 0; i < pedigree.numSymbols(); ++i) {
+        TSymbol &other = *pedigree.getSymbol(i);
+        if (&other == &child || other.isDeleted() || other.PregnancyNum() != child.PregnancyNum()
+            || other.MumID() != formerMum || other.DadID() != formerDad)
+            continue;
+        other.setMumID(child.MumID());
+        other.setDadID(child.DadID());
+        save(pedigree, other, setSymInfo{siMum, siDad});
+        if (relationship && other.visible() && !hasChild(*relationship, &other)) {
+            relationship->addChild(&other);
+            relationship->createLines();
+        }
+    }
+}
 
 void TPedigree::createFamily(eSexes sex,
                              TSymbol *&mumSym,
@@ -336,20 +341,21 @@ void TPedigree::createFamily(eSexes sex,
         return parent;
     };
 
-    // The other children of the child's partnership follow it to the new parent.
+    // The other children of the child's partnership follow it to the new parent, and their
+    // co-twins with them: a hidden twin is not drawn in the partnership, but is a twin still.
     auto moveSiblings = [&](TSymbol *parent, bool asMother) {
         relationship = partnershipOfChild(*this, childSym);
         if (!relationship)
             return;
         const int parentIndex = indexOfSymbol(parent);
-        if (asMother)
-            relationship->setMum(parent);
-        else
-            relationship->setDad(parent);
+        fillEmptySide(*this, relationship, parent, asMother);
         for (int i = 0; i < relationship->numChildren(); ++i) {
             TSymbol *sibling = relationship->getChild(i);
-            if (sibling == childSym)
+            if (sibling == childSym
+                || (asMother ? sibling->MumID() : sibling->DadID()) == parentIndex)
                 continue;
+            const int siblingMum = sibling->MumID();
+            const int siblingDad = sibling->DadID();
             if (asMother) {
                 sibling->setMumID(parentIndex);
                 save(*this, *sibling, setSymInfo{siMum});
@@ -357,6 +363,7 @@ void TPedigree::createFamily(eSexes sex,
                 sibling->setDadID(parentIndex);
                 save(*this, *sibling, setSymInfo{siDad});
             }
+            coTwinsFollow(*this, *sibling, siblingMum, siblingDad, relationship);
         }
     };
 

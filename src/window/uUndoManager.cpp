@@ -2,6 +2,7 @@
 
 #include "model/uManifestations.h"
 #include "model/uPedigree.h"
+#include "model/uPedigreeBuilding.h"
 #include "model/uPedigreeWriter.h"
 #include "model/uRelationships.h"
 #include "model/uSymbols.h"
@@ -261,6 +262,8 @@ void TDelUndoRec::Undo()
         // A child given another parent since keeps that one.
         if (!child || (link.asMother ? child->MumID() : child->DadID()) != -1)
             continue;
+        const int formerMum = child->MumID();
+        const int formerDad = child->DadID();
         if (link.asMother)
             child->setMumID(fDelID);
         else
@@ -270,6 +273,9 @@ void TDelUndoRec::Undo()
                               link.child,
                               *basePedigree,
                               nullptr);
+        // Twins keep one pair of parents: one put into the child's pregnancy while it lacked
+        // this parent takes the parent back with it.
+        coTwinsFollow(*basePedigree, *child, formerMum, formerDad);
         dropLeftOverOneParentCouple(*basePedigree, *child, link.asMother);
     }
     rejoinPregnancy();

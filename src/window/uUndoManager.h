@@ -135,10 +135,11 @@ private:
  * individual back, visible, with its parents that are not deleted (or, when it rejoins its
  * pregnancy, with the parents its co-twins have now: twins keep one pair), takes back the
  * "no issue" the deletion gave its parents' partnership as their last child, links the
- * children to it again, puts it back into its pregnancy with the members not deleted (hidden
- * ones too), puts back the entries of its partnerships whose partners are both back (their
- * rows stayed) and stores its childless partnerships again with their attributes, writing
- * each; Redo deletes it again through the model.
+ * children to it again (each with the members of its pregnancy that lack it too, hidden ones
+ * as well: twins keep one pair), puts it back into its pregnancy with the members not deleted
+ * (hidden ones too), puts back the entries of its partnerships whose partners are both back
+ * (their rows stayed) and stores its childless partnerships again with their attributes,
+ * writing each; Redo deletes it again through the model.
  */
 class TDelUndoRec : public IUndoRedoCommand
 {

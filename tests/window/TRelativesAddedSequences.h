@@ -16,6 +16,9 @@
 #include "window/forms/uPedigreeForm.h"
 #include "window/uPedigreeObject.h"
 
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QStringList>
 
 #include <gtest/gtest.h>
@@ -26,13 +29,19 @@
 #include <map>
 #include <ostream>
 #include <string>
+#include <utility>
 
-/** The window's actions on individuals known by database id, or by the name a step gave. */
+/**
+ * The window's actions on individuals known by database id, or by the name a step gave; and
+ * changes made to the stored family behind the window, which then reads the family again.
+ */
 class TRelativesSteps
 {
 public:
-    explicit TRelativesSteps(TPedigreeForm &form)
+    TRelativesSteps(TPedigreeForm &form, QSqlDatabase database, std::function<void()> reopen)
         : fForm(form)
+        , fDatabase(std::move(database))
+        , fReopen(std::move(reopen))
     {}
 
     TPedigree &pedigree() { return fForm.PedigreeObject().Pedigree(); }
@@ -88,6 +97,21 @@ public:
         fForm.DeleteSymbolClick();
     }
     void undo() { fForm.UndoActionExecute(); }
+    void addToPregnancy(const char *one, const char *other)
+    {
+        select({one, other});
+        fForm.AddToPregnancyActionExecute();
+    }
+    /** The statements change the stored family; the window then opens it again. */
+    void stored(std::initializer_list<const char *> statements)
+    {
+        for (const char *statement : statements) {
+            QSqlQuery query(fDatabase);
+            ASSERT_TRUE(query.exec(QString::fromLatin1(statement)))
+                << statement << ": " << query.lastError().text().toStdString();
+        }
+        fReopen();
+    }
 
     // The relative the action adds is known by `name` from then on; a partner made for the
     // selected individual on the way, by `partner` when one is given.
@@ -111,6 +135,14 @@ public:
     void brotherROf(const char *who, const char *name)
     {
         adding(who, name, nullptr, [this] { fForm.AddBroRActionExecute(); });
+    }
+    void motherOf(const char *who, const char *name)
+    {
+        adding(who, name, nullptr, [this] { fForm.AddMotherActionExecute(); });
+    }
+    void fatherOf(const char *who, const char *name)
+    {
+        adding(who, name, nullptr, [this] { fForm.AddFatherActionExecute(); });
     }
     void partnerLOf(const char *who, const char *name)
     {
@@ -190,6 +222,8 @@ private:
     }
 
     TPedigreeForm &fForm;
+    QSqlDatabase fDatabase;
+    std::function<void()> fReopen;
     std::map<std::string, QString> fNames;
 };
 
@@ -212,13 +246,15 @@ inline std::string sequenceLines(const QStringList &list)
 
 /**
  * Runs the sequence in the window, then compares the window with the family before it (where
- * Undo took it all back) and with the family `reopen` reads back from the database.
+ * Undo took it all back) and with the family `reopen` reads back from the database, which the
+ * window stores in.
  */
 inline void runRelativesSequence(TPedigreeForm &form,
                                  const TRelativesSequence &sequence,
+                                 const QSqlDatabase &database,
                                  const std::function<void()> &reopen)
 {
-    TRelativesSteps steps(form);
+    TRelativesSteps steps(form, database, reopen);
     const QStringList before = steps.family();
     scriptedPresenter().reset();
     for (int q = 0; q < sequence.questions; ++q)
@@ -276,6 +312,46 @@ inline void expectTwinsOfTheParents(TRelativesSteps &t)
     EXPECT_EQ(t.parentsOf("10013"), "10012+10011");
     EXPECT_EQ(t.parentsOf("10014"), "10012+10011");
 }
+
+// The twins, and whoever else was named, are born of one pair of parents, and that is the
+// pair given ("mum+dad" by database id).
+inline void expectOnePregnancyOf(TRelativesSteps &t,
+                                 const std::string &parents,
+                                 std::initializer_list<const char *> others = {})
+{
+    EXPECT_EQ(t.parentsOf("10013"), parents);
+    EXPECT_EQ(t.parentsOf("10014"), parents);
+    for (const char *other : others)
+        EXPECT_EQ(t.parentsOf(other), parents) << other;
+}
+
+// The stored partnership of the twins' parents is one couple, the mother 10012, with the row's
+// name, comments and kind, drawn with the twins among its children and never as childless.
+inline void expectTheParentsOneCouple(TRelativesSteps &t)
+{
+    expectTwinsOfTheParents(t);
+    const QStringList family = t.family();
+    EXPECT_EQ(
+        sequenceLines(family.filter(QStringLiteral("couple ")).filter(QStringLiteral("10011"))),
+        "couple 10012+10011 \"First marriage\" \"Met at school\" type 1 noissue 0 "
+        "informal 0 line 0");
+    const QStringList partnerships =
+        family.filter(QStringLiteral("partnership ")).filter(QStringLiteral("10011"));
+    ASSERT_EQ(partnerships.size(), 1) << sequenceLines(partnerships);
+    EXPECT_TRUE(partnerships.front().startsWith(
+        QStringLiteral("partnership 10012+10011 children 10013,10014")))
+        << partnerships.front().toStdString();
+    EXPECT_EQ(
+        sequenceLines(family.filter(QStringLiteral("childless ")).filter(QStringLiteral("10011"))),
+        "");
+}
+
+// The parents' stored partnership (931, written mother first) and their sexes as another
+// program may have left them.
+constexpr const char *kParentsOfNoKnownSex =
+    "UPDATE Individuals SET IndividualGender=2 WHERE InternalIndividualID IN (10011, 10012)";
+constexpr const char *kParentsWrittenFatherFirst =
+    "UPDATE Relationships SET Spouse1=10011, Spouse2=10012 WHERE RelationshipID=931";
 
 inline const TRelativesSequence kRelativesSequences[] = {
     {"a daughter of the father while the mother is hidden",
@@ -451,4 +527,84 @@ inline const TRelativesSequence kRelativesSequences[] = {
      0,
      true,
      expectTwinsOfTheParents},
+    // A hidden co-twin is a co-twin still, as a hidden parent is a parent.
+    {"a mother of a twin's brother after the mother was deleted, one twin hidden",
+     [](TRelativesSteps &t) {
+         t.remove("10012");
+         t.hide("10013");
+         t.brotherROf("10014", "B");
+         t.motherOf("B", "M");
+     },
+     0,
+     false,
+     [](TRelativesSteps &t) { expectOnePregnancyOf(t, t.couple("M", "10011"), {"B"}); }},
+    {"a mother of a twin's brother after the mother was deleted",
+     [](TRelativesSteps &t) {
+         t.remove("10012");
+         t.brotherROf("10014", "B");
+         t.motherOf("B", "M");
+     },
+     0,
+     false,
+     [](TRelativesSteps &t) { expectOnePregnancyOf(t, t.couple("M", "10011"), {"B"}); }},
+    {"a father of a twin's brother after the father was deleted, one twin hidden",
+     [](TRelativesSteps &t) {
+         t.remove("10011");
+         t.hide("10014");
+         t.brotherROf("10013", "B");
+         t.fatherOf("B", "F");
+     },
+     0,
+     false,
+     [](TRelativesSteps &t) { expectOnePregnancyOf(t, t.couple("10012", "F"), {"B"}); }},
+    // The brother joined the twins' pregnancy while they lacked a father: he takes the father
+    // back with them.
+    {"a brother put into the twins' pregnancy after the father was deleted, both undone",
+     [](TRelativesSteps &t) {
+         t.remove("10011");
+         t.brotherROf("10013", "B");
+         t.addToPregnancy("10013", "B");
+         t.undo();
+         t.undo();
+     },
+     0,
+     false,
+     [](TRelativesSteps &t) { expectOnePregnancyOf(t, "10012+10011", {"B"}); }},
+    {"a brother put into the twins' pregnancy after the father was deleted, one twin hidden, "
+     "both undone",
+     [](TRelativesSteps &t) {
+         t.remove("10011");
+         t.brotherROf("10013", "B");
+         t.addToPregnancy("10013", "B");
+         t.hide("10014");
+         t.undo();
+         t.undo();
+     },
+     0,
+     false,
+     [](TRelativesSteps &t) { expectOnePregnancyOf(t, "10012+10011", {"B"}); }},
+    // A stored couple reads back whole whatever the order of two partners whose sexes do not
+    // tell the mother: their children do.
+    {"the parents of no known sex, written father first",
+     [](TRelativesSteps &t) {
+         t.stored({kParentsOfNoKnownSex, kParentsWrittenFatherFirst});
+         t.daughterOf("10012", "D");
+     },
+     0,
+     false,
+     [](TRelativesSteps &t) {
+         expectTheParentsOneCouple(t);
+         EXPECT_EQ(t.parentsOf("D"), "10012+10011");
+     }},
+    {"the parents of no known sex, written mother first",
+     [](TRelativesSteps &t) {
+         t.stored({kParentsOfNoKnownSex});
+         t.daughterOf("10012", "D");
+     },
+     0,
+     false,
+     [](TRelativesSteps &t) {
+         expectTheParentsOneCouple(t);
+         EXPECT_EQ(t.parentsOf("D"), "10012+10011");
+     }},
 };

@@ -13,7 +13,7 @@ class RelativesAddedReopened : public FormEditingInDatabase,
 
 TEST_P(RelativesAddedReopened, TheWindowHoldsWhatIsStoredAndUndoTakesItAllBack)
 {
-    runRelativesSequence(*fWindow, GetParam(), [this] {
+    runRelativesSequence(*fWindow, GetParam(), pedigreeDB(), [this] {
         window().FreeObjects();
         undoManager()->startAgain();
         QString number = QStringLiteral("10");

@@ -26,7 +26,7 @@ protected:
 
 TEST_P(RelativesAddedMariaDb, TheWindowHoldsWhatIsStoredAndUndoTakesItAllBack)
 {
-    runRelativesSequence(*fWindow, GetParam(), [this] {
+    runRelativesSequence(*fWindow, GetParam(), fModule->PedigreeDBConnection.database(), [this] {
         fWindow->PedigreeObject().FreeObjects();
         undoManager()->startAgain();
         openFamilyTen();
