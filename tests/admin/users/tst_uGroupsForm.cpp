@@ -111,7 +111,8 @@ TEST_F(GroupsForm, showsEachUsagesTicksAndGreyedLines)
     } cases[] = {
         {"editing marks the exclusive groups", editGroups, {}, {}, {3}, {}},
         {"editing adds the given groups", editGroups, {1, 12}, {}, {1, 3, 12}, {}},
-        {"one user's groups", oneUser, {1, 9, 7}, {}, {1, 9}, {}},
+        // Group 7 has no name: its line is the bare number, ticked as stored.
+        {"one user's groups", oneUser, {1, 9, 7}, {}, {1, 7, 9}, {}},
         {"a user in no group", oneUser, {}, {}, {}, {}},
         {"a pedigree's groups from the owner's", forPedigree, {1}, {1, 3}, {1}, {2, 9}},
         {"a pedigree outside the owner's groups", forPedigree, {9}, {1}, {9}, {2, 3}},
