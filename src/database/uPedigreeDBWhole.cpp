@@ -551,7 +551,16 @@ bool TPedigreeDBSource::saveAppendedIndividuals(TPedigree &pedigree, int firstAd
             first = i;
             break;
         }
-    return saveInTransaction(pedigree, first);
+    if (!saveInTransaction(pedigree, first))
+        return false;
+    // A source hands over the results it read as it read them, without the texts the drawing
+    // shows (a load makes them from the stored rows): they are read back as a load reads them.
+    for (int i = first; i < pedigree.numSymbols(); ++i) {
+        TSymbol *symbol = pedigree.getSymbol(i);
+        if (!symbol->getDBID(PedigreeDB).isEmpty() && !getTestResults(pedigree, symbol))
+            break; // reported; the rows are stored and show at the next opening
+    }
+    return true;
 }
 
 bool TPedigreeDBSource::saveInTransaction(TPedigree &pedigree, int firstAdded)

@@ -303,6 +303,15 @@ QStringList manchesterReport(const TPedigree &pedigree,
                             : QString())
                  + QStringLiteral(" [") + QString::number(prbndIndex) + QLatin1Char(']')
           << QString();
+    // A hidden relative is scored apart from the family, which can lower every set's scores:
+    // the report says so before the scores, and names each one.
+    const QStringList hidden = hiddenApartLines(
+        pedigree,
+        scores.affectedInds,
+        QStringLiteral(" Hidden individuals are not counted as anyone's relative: each is scored "
+                       "in a set of its own, apart from the family:"));
+    if (!hidden.isEmpty())
+        lines << hidden << QString();
 
     for (std::size_t i = 0; i < scores.relatedSets.size(); ++i) {
         const TManchesterPoints &p = scores.scores[i];
@@ -333,6 +342,8 @@ QStringList manchesterReport(const TPedigree &pedigree,
                                + QStringLiteral(" at ") + ageText(record, 1);
                 if (record.timesAffected == 2)
                     line += QStringLiteral(" and at ") + ageText(record, 2);
+                if (!member->visible())
+                    line += QStringLiteral(" (hidden)");
                 lines << line;
             }
         }

@@ -96,7 +96,11 @@ TManchesterScores scoreManchester(const TPedigree &pedigree,
                                   int calculand,
                                   TKinshipCalculator &kinship);
 
-/** The report of the scores, for the individual at `prbndIndex`, ready for the results window. */
+/**
+ * The report of the scores, for the individual at `prbndIndex`, ready for the results window.
+ * Hidden individuals among the affected are named before the scores, as scored apart from the
+ * family, and their diagnoses are marked "(hidden)".
+ */
 QStringList manchesterReport(const TPedigree &pedigree,
                              const TManchesterScores &scores,
                              int prbndIndex);

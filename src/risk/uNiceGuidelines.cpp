@@ -107,11 +107,12 @@ analyseNiceRelatives(const TPedigree &pedigree, int proband, QStringList &affect
 bool relativeHasMutation(TDataConnection &connection,
                          const TPedigree &pedigree,
                          int proband,
-                         TKinshipCalculator &kinship)
+                         TKinshipCalculator &kinship,
+                         std::vector<int> *hiddenCarriers)
 {
     // Access compares text without case, and results were recorded under "BRCA1" as often as
     // under "brca1"; lower() makes SQLite and MariaDB compare the same way.
-    TStatementResult found = connection.run(
+    TStatementResult result = connection.run(
         QStringLiteral(
             "SELECT Individuals.IDNum, IndividualTestResults.Individual, Tests.Name, "
             "IndividualTestResults.TestResult, Individuals.PedigreeID FROM Individuals INNER JOIN "
@@ -121,16 +122,22 @@ bool relativeHasMutation(TDataConnection &connection,
             "(IndividualTestResults.TestResult=1) AND (Individuals.PedigreeID=:PedID);"),
         {pedigree.DBPedigreeID()},
         eStatementUse::suForwardOnly);
-    if (!found.ok()) {
+    if (!result.ok()) {
         showDBErrors(connection.connection());
         return false;
     }
-    while (found.query.next()) {
-        const int index = pedigree.symbolIndexFromPtNo(found.query.value(0).toString());
-        if (index >= 0 && kinship.kinshipCoefficient(proband, index) != 0)
-            return true;
+    bool found = false;
+    while (result.query.next()) {
+        const QString number = result.query.value(0).toString();
+        const int index = pedigree.symbolIndexFromPtNo(number);
+        found = found || (index >= 0 && kinship.kinshipCoefficient(proband, index) != 0);
+        for (int i = 0; index < 0 && hiddenCarriers && i < pedigree.numSymbols(); ++i) {
+            const TSymbol *symbol = pedigree.getSymbol(i);
+            if (symbol && !symbol->visible() && !symbol->isDeleted() && symbol->PtNo() == number)
+                hiddenCarriers->push_back(i);
+        }
     }
-    return false;
+    return found;
 }
 
 TNiceFlowchart::TNiceFlowchart(const TPedigree &pedigree,
@@ -439,7 +446,8 @@ QString TNiceFlowchart::recommendation(bool mutationInFamily)
 QStringList niceResultLines(const TPedigree &pedigree,
                             int proband,
                             const QStringList &affectedStrList,
-                            const QString &recommendation)
+                            const QString &recommendation,
+                            const std::vector<int> &standingApart)
 {
     const TSymbol *individual = pedigree.getSymbol(proband);
     QStringList lines;
@@ -447,6 +455,13 @@ QStringList niceResultLines(const TPedigree &pedigree,
           << QStringLiteral("Family number ") + pedigree.PedigreeNumber() << QString()
           << QStringLiteral(" Affected 1st and 2nd degree relatives:");
     lines << affectedStrList;
+    const QStringList hidden = hiddenApartLines(
+        pedigree,
+        standingApart,
+        QStringLiteral(" Hidden individuals are not counted as anyone's relative in the search for "
+                       "unusual cancers or for a relative's mutation:"));
+    if (!hidden.isEmpty())
+        lines << QString() << hidden;
     lines << QString() << QString()
           << QStringLiteral("The NICE recommendation for individual ")
                  + (individual ? individual->FirstName() + QLatin1Char(' ') + individual->LastName()
@@ -503,9 +518,20 @@ bool TNiceGuidelines::calculateRisk(int proband, bool &probandAffected, QString 
         const TPedigreeDataModule *module = PedigreeDataModule();
         return module && module->isAshkenaziEthnicity(ethnicity);
     });
+    // Every individual listed as affected, and every carrier found, may be a hidden one.
+    fStandingApart.clear();
+    for (std::size_t i = 0; i < affectedRecsList.size(); ++i) {
+        const TAffectedRecs &records = affectedRecsList[i];
+        if (std::any_of(records.begin(), records.begin() + kAnalysedCount, [](const auto &r) {
+                return r.affected;
+            }))
+            fStandingApart.push_back(int(i));
+    }
     TPedigreeDataModule *module = PedigreeDataModule();
     const bool mutation =
-        module && relativeHasMutation(module->PedigreeDBConnection, pedigree, proband, *kinship);
+        module
+        && relativeHasMutation(
+            module->PedigreeDBConnection, pedigree, proband, *kinship, &fStandingApart);
     recommendation += flowchart.recommendation(mutation);
     return true;
 }
@@ -515,7 +541,8 @@ void TNiceGuidelines::displayRisk(const QString & /*str*/, const QString &recomm
     if (!basePedigree)
         return;
     showResults(QStringLiteral("Result of applying NICE guidelines"),
-                niceResultLines(*basePedigree, baseProband, affectedStrList, recommendation),
+                niceResultLines(
+                    *basePedigree, baseProband, affectedStrList, recommendation, fStandingApart),
                 0,
                 QStringLiteral("NICE guideline flowchart"));
 }

@@ -37,12 +37,14 @@ analyseNiceRelatives(const TPedigree &pedigree, int proband, QStringList &affect
 /**
  * Whether the pedigree database records a positive BRCA1 or BRCA2 result (test names in any
  * case) for a visible member of the family related to `proband` by blood. A statement that
- * fails is reported on the connection and counts as no result.
+ * fails is reported on the connection and counts as no result. The hidden members with such a
+ * result, who count as nobody's relative, are added to `hiddenCarriers` when it is given.
  */
 bool relativeHasMutation(TDataConnection &connection,
                          const TPedigree &pedigree,
                          int proband,
-                         TKinshipCalculator &kinship);
+                         TKinshipCalculator &kinship,
+                         std::vector<int> *hiddenCarriers = nullptr);
 
 /**
  * The referral flowchart of the familial breast cancer guidance for one calculation. An object
@@ -104,12 +106,15 @@ private:
 /**
  * The lines of the results window: heading, family number, the affected relatives, the
  * individual's name with its symbol index and the recommendation as one entry holding its line
- * breaks.
+ * breaks. The hidden ones among `standingApart` (symbol indexes), whom the search for unusual
+ * cancers and for a relative's mutation counts as nobody's relative, are named below the
+ * affected relatives.
  */
 QStringList niceResultLines(const TPedigree &pedigree,
                             int proband,
                             const QStringList &affectedStrList,
-                            const QString &recommendation);
+                            const QString &recommendation,
+                            const std::vector<int> &standingApart = {});
 
 /**
  * The familial breast cancer referral guidance as a risk model: one menu action, which works
@@ -135,4 +140,6 @@ public:
 
 private:
     int baseProband = -1;
+    /** The affected individuals and the mutation carriers of the latest calculation. */
+    std::vector<int> fStandingApart;
 };

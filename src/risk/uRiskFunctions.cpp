@@ -7,6 +7,7 @@
 #include "foundation/uScopedInstance.h"
 #include "model/uAnnotations.h"
 #include "model/uPedigree.h"
+#include "model/uSymbols.h"
 #include "risk/uRiskResultsFile.h"
 
 #include <QAction>
@@ -77,6 +78,24 @@ TOutsideRunWaiter riskRunWaiter()
     };
 }
 IPedigreeRiskFunctions::~IPedigreeRiskFunctions() = default;
+
+QStringList
+hiddenApartLines(const TPedigree &pedigree, const std::vector<int> &indexes, const QString &heading)
+{
+    QStringList named;
+    std::vector<int> seen;
+    for (int index : indexes) {
+        const TSymbol *symbol = pedigree.getSymbol(index);
+        if (!symbol || symbol->isDeleted() || symbol->visible()
+            || std::find(seen.begin(), seen.end(), index) != seen.end())
+            continue;
+        seen.push_back(index);
+        named << QStringLiteral("      ") + symbol->generalID() + QStringLiteral(" (hidden)");
+    }
+    if (named.isEmpty())
+        return named;
+    return QStringList{heading} + named;
+}
 
 IRiskResultsWindow *riskResultsWindow()
 {

@@ -134,6 +134,15 @@ TRiskWaitOutcome waitForWorkQuietly(QObject &work, const char *finishedSignal, i
  */
 TOutsideRunWaiter riskRunWaiter();
 
+/**
+ * The lines a result gives where hidden individuals stand apart: kinship counts a hidden
+ * individual as nobody's relative, so the user is told so under `heading`, and each hidden one
+ * among `indexes` (symbol indexes, each named once) is named. Nothing when none is hidden.
+ */
+QStringList hiddenApartLines(const TPedigree &pedigree,
+                             const std::vector<int> &indexes,
+                             const QString &heading);
+
 /** The results window in place, nullptr while no library (and no test) has put one. */
 IRiskResultsWindow *riskResultsWindow();
 /** The pedigree window in place for the risk models, nullptr for none. */

@@ -445,3 +445,64 @@ TEST(ManchesterRisks, theMenuActionScoresTheProbandAndStoresTheReport)
     EXPECT_EQ(model.storedRisk, 0);
     EXPECT_EQ(model.storedLines, window.shownLines);
 }
+
+// A mother with ovarian cancer at 50 and her daughter with breast cancer at 44. Shown, the two
+// are one set: {3,3,3,3,4} + {8,0,8,5,5}, combined 19, PAT 9. The mother hidden (a choice of
+// display), kinship counts her as nobody's relative: the daughter's set scores combined 6, PAT
+// 4, the mother's own 13 and 5; the report the user sees and stores names her, says why, and
+// marks her diagnosis.
+TEST(ManchesterRisks, aHiddenAffectedRelativeIsNamedAsScoredApart)
+{
+    const QString note =
+        QStringLiteral(" Hidden individuals are not counted as anyone's relative: each is scored "
+                       "in a set of its own, apart from the family:");
+    const struct
+    {
+        bool hidden;
+        std::vector<int> combined;
+        std::vector<int> pat;
+        QStringList named;
+        QString motherLine;
+    } cases[] = {
+        {false, {19}, {9}, {}, "      Olive Smith [0] - ovarian cancer at 50"},
+        {true,
+         {6, 13},
+         {4, 5},
+         {note, "      Olive Smith [0] (hidden)", ""},
+         "      Olive Smith [0] - ovarian cancer at 50 (hidden)"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.hidden ? "mother hidden" : "mother shown");
+        TManchesterFamily family;
+        const int mother = family.add(female, -1, -1, "Olive");
+        const int daughter = family.add(female, mother, -1, "Dora", 46);
+        family.diagnose(mother, kOvarian, 50);
+        family.diagnose(daughter, kBreast, 44);
+        family[mother].setVisible(!c.hidden);
+        family.pedigree.addProband(&family[daughter]);
+
+        TRecordingModel<TManchesterRisks> model;
+        int count = 0;
+        QList<QAction *> actions;
+        model.getMenuActions(&family.pedigree, count, actions);
+        TManchesterResultsWindow window;
+        actions.at(0)->trigger();
+        ASSERT_EQ(window.shown, 1);
+
+        std::vector<int> combined;
+        std::vector<int> pat;
+        for (const TManchesterPoints &p : model.scores().scores) {
+            combined.push_back(p.combined());
+            pat.push_back(p.pat);
+        }
+        EXPECT_EQ(combined, c.combined) << "the scoring stays as it is";
+        EXPECT_EQ(pat, c.pat);
+
+        const QStringList &lines = window.shownLines;
+        const qsizetype firstSet = lines.indexOf(QStringLiteral("Scores for relationship set 0;"));
+        ASSERT_GE(firstSet, 6);
+        EXPECT_EQ(lines.mid(6, firstSet - 6), c.named) << "before the scores";
+        EXPECT_TRUE(lines.contains(c.motherLine));
+        EXPECT_EQ(model.storedLines, lines) << "the stored result says the same";
+    }
+}

@@ -18,6 +18,7 @@
 #include <initializer_list>
 #include <ostream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -685,6 +686,30 @@ TEST_F(NiceModelTest, theMenuActionShowsTheRelativesAndTheRecommendationAndStore
     EXPECT_EQ(fModel.riskID(), -1);
 }
 
+// The aunt's glioma is an unusual cancer of a blood relative; hidden, she counts as nobody's
+// relative and the family has none: the result names her and says why, below the affected list.
+TEST_F(NiceModelTest, aHiddenAffectedRelativeIsNamedAsCountedForNobody)
+{
+    for (const bool hidden : {false, true}) {
+        SCOPED_TRACE(hidden ? "aunt hidden" : "aunt shown");
+        TNiceFamily family;
+        family.diagnose({{Mum, dBreast, 60}, {Aunt, dGlioma, 50}});
+        family.symbol(Aunt).setVisible(!hidden);
+        markPat(family);
+        fModel.actionFor(family.pedigree)->trigger();
+        const QStringList &lines = fResults.shownLines;
+        const qsizetype listed = lines.indexOf(QStringLiteral("Aunt Smith [6] - glioma at 50"));
+        ASSERT_GE(listed, 0);
+        const QStringList named{
+            QString(),
+            QStringLiteral(" Hidden individuals are not counted as anyone's relative in the "
+                           "search for unusual cancers or for a relative's mutation:"),
+            QStringLiteral("      Aunt Smith [6] (hidden)")};
+        EXPECT_EQ(lines.mid(listed + 1, 3) == named, hidden);
+        EXPECT_EQ(lines.last().contains(QStringLiteral("glioma")), !hidden);
+    }
+}
+
 TEST_F(NiceModelTest, nothingOfOneFamilyReachesTheNextCalculation)
 {
     // The sister's ovarian cancer ticks box A for the first family (F = 1, S = 1, ovarianRel1 =
@@ -744,10 +769,11 @@ protected:
                  .arg(test)
                  .arg(result));
     }
-    bool mutation()
+    bool mutation(std::vector<int> *hiddenCarriers = nullptr)
     {
         TKinshipCalculator kinship(fFamily.pedigree);
-        return relativeHasMutation(fModule.PedigreeDBConnection, fFamily.pedigree, Pat, kinship);
+        return relativeHasMutation(
+            fModule.PedigreeDBConnection, fFamily.pedigree, Pat, kinship, hiddenCarriers);
     }
 
     QTemporaryDir fDir;
@@ -781,7 +807,11 @@ TEST_F(NiceMutationTest, positiveBrcaResultOfABloodRelativeWhateverTheCaseOfTheT
         exec(QStringLiteral("DELETE FROM Individuals"));
         fFamily.symbol(c.who).setVisible(!c.hidden);
         addResult(c.who, c.test, c.result, c.pedigreeID);
-        EXPECT_EQ(mutation(), c.found) << c.name;
+        std::vector<int> hiddenCarriers;
+        EXPECT_EQ(mutation(&hiddenCarriers), c.found) << c.name;
+        // A hidden carrier counts as nobody's relative: the result names her.
+        EXPECT_EQ(hiddenCarriers, c.hidden ? std::vector<int>{c.who} : std::vector<int>{})
+            << c.name;
         fFamily.symbol(c.who).setVisible(true);
     }
     EXPECT_TRUE(scriptedPresenter().messages.empty());

@@ -347,6 +347,51 @@ TEST_F(InsertPedigreeDrawn, theKeyNamesEachDiseaseOnceAndStandsClearOfTheFamilyA
     EXPECT_EQ(textsOverTexts(), "") << "opened again";
 }
 
+// Beatrice, inserted, brings a positive mammogram and a CA125 of 35.5 with a detail, and Sam a
+// negative mammogram: the window draws their results at once, as it draws them when the family
+// is opened again.
+TEST_F(InsertPedigreeDrawn, theInsertedPeoplesTestResultsAreDrawnAtOnceAsWhenOpenedAgain)
+{
+    exec(QStringLiteral("INSERT INTO Tests (TestID, Name, TestKind) VALUES (701, 'Mammogram', 1), "
+                        "(702, 'CA125', 2)"));
+    const struct TShownAgain
+    {
+        bool shown = settings().showTestResults();
+        ~TShownAgain() { settings().setShowTestResults(shown); }
+    } putBack;
+    settings().setShowTestResults(true);
+    QByteArray file = insertedFamilyFile();
+    file.replace("1 NAME Beatrice/Stoneleigh/\r\n",
+                 "1 NAME Beatrice/Stoneleigh/\r\n1 _CLASS 1 1\r\n"
+                 "2 _TEST Mammogram\r\n3 _TESTKIND 1\r\n3 _TESTRESULT 1.000\r\n"
+                 "2 _TEST CA125\r\n3 _TESTKIND 2\r\n3 _TESTRESULT 35.500\r\n"
+                 "3 _TESTDETAIL raised\r\n");
+    file.replace("1 NAME Sam/Stoneleigh/\r\n",
+                 "1 NAME Sam/Stoneleigh/\r\n1 _CLASS 1 1\r\n"
+                 "2 _TEST Mammogram\r\n3 _TESTKIND 1\r\n3 _TESTRESULT 0.000\r\n");
+    const auto drawnTexts = [this] {
+        TDrawnLayout drawn(family(), 96);
+        logOn(TUserDetails::kEditor); // the drawing was made for an editor of its own
+        QStringList texts;
+        for (const TDrawnText &text : drawn.texts())
+            texts << text.text;
+        texts.sort();
+        return texts;
+    };
+
+    insertFile(place(QStringLiteral("tested.ged"), file));
+    EXPECT_TRUE(ui().messages.empty()) << ui().messages.front().instruction.toStdString();
+    ASSERT_EQ(family().numSymbols(), 6);
+    const QStringList inserted = drawnTexts();
+    for (const char *result : {"Mammogram +ve", "CA125 35.5", "raised", "Mammogram -ve"})
+        EXPECT_TRUE(inserted.contains(QLatin1String(result)))
+            << result << " in " << inserted.join(QStringLiteral(" | ")).toStdString();
+
+    fWindow->FreeObjects();
+    ASSERT_NO_FATAL_FAILURE(open());
+    EXPECT_EQ(drawnTexts(), inserted) << "opened again";
+}
+
 // The family is opened again, so it keeps the places it was stored with, and Adelaide was
 // moved by hand. A file without places is inserted: its couple and their son stand beside the
 // family, in two rows, their surnames clear of each other's and of the family's, and nobody of

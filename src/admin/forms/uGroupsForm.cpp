@@ -125,10 +125,37 @@ void TGroupsForm::FormShow()
             break;
         }
     }
-    if (usage == editGroups)
-        for (int group = 0; group < kGroupCount; ++group)
-            if (userGroups.contains(group))
-                GroupsList->item(group)->setCheckState(Qt::Checked);
+    // A group without a name is still a group of the stored membership: it shows ticked, so
+    // that OK neither drops it unseen nor stores it (see OKBtnClick).
+    for (int group = 0; group < kGroupCount; ++group)
+        if (userGroups.contains(group)
+            && (usage == editGroups
+                || readGroupLine(GroupsList->item(group)->text()).name.isEmpty()))
+            GroupsList->item(group)->setCheckState(Qt::Checked);
+}
+
+bool TGroupsForm::refuseNamelessTicks()
+{
+    QStringList nameless;
+    for (int row = 0; row < kGroupCount; ++row)
+        if (GroupsList->item(row)->checkState() == Qt::Checked
+            && readGroupLine(GroupsList->item(row)->text()).name.isEmpty())
+            nameless << QString::number(row);
+    if (nameless.isEmpty())
+        return false;
+    showMessageDialog(
+        QStringLiteral("Groups"),
+        (nameless.size() == 1
+             ? QStringLiteral("Group ") + nameless.front() + QStringLiteral(" has no name yet.")
+             : QStringLiteral("Groups ") + nameless.join(QStringLiteral(", "))
+                   + QStringLiteral(" have no name yet.")),
+        QStringLiteral("Only a group with a name can be given. The administrator names a group "
+                       "with \"Edit groups...\" in the user administration first; until then, "
+                       "untick it. Nothing has been changed."),
+        cbOK,
+        0,
+        tiWarning);
+    return true;
 }
 
 bool TGroupsForm::lineTicked(int row) const
@@ -196,6 +223,9 @@ void TGroupsForm::OKBtnClick()
             storeUserGroup(*db, {row, line.name, lineTicked(row), line.description});
         }
     } else {
+        // A nameless group would be left out of the result unseen: the form stays open instead.
+        if (refuseNamelessTicks())
+            return;
         for (int row = 0; row < kGroupCount; ++row) {
             if (readGroupLine(GroupsList->item(row)->text()).name.isEmpty() || !lineTicked(row))
                 continue;

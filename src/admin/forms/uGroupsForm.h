@@ -38,7 +38,8 @@ TGroupLine readGroupLine(const QString &line);
  * The groups dialog. The caller sets `usage`, `userGroups` (the ticked groups) and, for
  * `forPedigree`, `ownerGroups` (the groups that may be chosen), and reads `userGroups` on OK.
  * In `editGroups` the administrator names, describes and marks the groups exclusive, and OK
- * writes every defined group.
+ * writes every defined group. A group without a name cannot be given to a user or a pedigree:
+ * OK with one ticked says so and leaves the form open.
  */
 class TGroupsForm : public QDialog
 {
@@ -73,6 +74,11 @@ private:
     std::unique_ptr<Ui::TGroupsForm> fUi;
 
     void FormShow();
+    /**
+     * Whether a ticked line is of a group without a name, which cannot be given; the user is told
+     * which and how to name it, and the form stays open.
+     */
+    bool refuseNamelessTicks();
     /** Whether the line counts as ticked for the write: ticked, or greyed out. */
     bool lineTicked(int row) const;
     TDataConnection *connection();

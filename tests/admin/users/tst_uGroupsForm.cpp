@@ -83,6 +83,14 @@ protected:
         return rowsWhere(form,
                          [](QListWidgetItem *item) { return item->checkState() == Qt::Checked; });
     }
+    /** Ticks exactly the given lines, as the user would. */
+    static void tickOnly(TGroupsForm &form, std::initializer_list<int> rows)
+    {
+        for (int row = 0; row < form.GroupsList->count(); ++row)
+            form.GroupsList->item(row)->setCheckState(Qt::Unchecked);
+        for (int row : rows)
+            form.GroupsList->item(row)->setCheckState(Qt::Checked);
+    }
     static std::vector<int> greyed(const TGroupsForm &form)
     {
         return rowsWhere(
@@ -103,7 +111,8 @@ TEST_F(GroupsForm, showsEachUsagesTicksAndGreyedLines)
     } cases[] = {
         {"editing marks the exclusive groups", editGroups, {}, {}, {3}, {}},
         {"editing adds the given groups", editGroups, {1, 12}, {}, {1, 3, 12}, {}},
-        {"one user's groups", oneUser, {1, 9, 7}, {}, {1, 9}, {}},
+        // Group 7 has no name: its line is the bare number, ticked as stored.
+        {"one user's groups", oneUser, {1, 9, 7}, {}, {1, 7, 9}, {}},
         {"a user in no group", oneUser, {}, {}, {}, {}},
         {"a pedigree's groups from the owner's", forPedigree, {1}, {1, 3}, {1}, {2, 9}},
         {"a pedigree outside the owner's groups", forPedigree, {9}, {1}, {9}, {2, 3}},
@@ -149,7 +158,6 @@ TEST_F(GroupsForm, okHandsBackTheTickedGroupsOfItsUsage)
         {"nothing ticked", oneUser, {1}, {}, {}, {}},
         // Beta has no description: the lines after it still count.
         {"a group without a description", oneUser, {}, {}, {2, 3, 9}, {2, 3, 9}},
-        {"an undefined line adds nothing", oneUser, {}, {}, {5, 7}, {}},
         {"a greyed line ticked anyway", forPedigree, {1}, {1, 3}, {1, 3, 9}, {1, 3}},
     };
     for (const auto &c : cases) {
@@ -159,15 +167,62 @@ TEST_F(GroupsForm, okHandsBackTheTickedGroupsOfItsUsage)
         form.userGroups = groupsOf(c.user);
         form.ownerGroups = groupsOf(c.owner);
         const int result = show(form, [&](TGroupsForm &shown) {
-            for (int row = 0; row < shown.GroupsList->count(); ++row)
-                shown.GroupsList->item(row)->setCheckState(Qt::Unchecked);
-            for (int row : c.tick)
-                shown.GroupsList->item(row)->setCheckState(Qt::Checked);
+            tickOnly(shown, c.tick);
             shown.OKBtn->click();
             return shown.result();
         });
         EXPECT_EQ(result, mrOk);
         EXPECT_EQ(form.userGroups.mask(), groupsOf(c.expected).mask());
+    }
+}
+
+// A group without a name (none, "5" or an empty one) cannot be given: OK with one ticked names
+// it, keeps the form open and hands back nothing new. A pedigree's nameless group shows ticked.
+TEST_F(GroupsForm, okWithANamelessGroupTickedSaysItNeedsANameAndStaysOpen)
+{
+    const struct
+    {
+        const char *label;
+        GroupsFormUsages usage;
+        std::initializer_list<int> user;
+        std::initializer_list<int> owner;
+        std::vector<int> shown;
+        std::initializer_list<int> tick;
+        const char *refusal;
+    } cases[] = {
+        {"undefined lines", oneUser, {}, {}, {}, {1, 5, 7}, "Groups 5, 7 have no name yet."},
+        {"an empty name", oneUser, {}, {}, {}, {6}, "Group 6 has no name yet."},
+        {"a pedigree's nameless group",
+         forPedigree,
+         {4},
+         {1, 4},
+         {4},
+         {1, 4},
+         "Group 4 has no name yet."},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.label);
+        ui().reset();
+        TGroupsForm form(nullptr);
+        form.usage = c.usage;
+        form.userGroups = groupsOf(c.user);
+        form.ownerGroups = groupsOf(c.owner);
+        std::vector<int> shown;
+        int afterOK = -1;
+        const int result = show(form, [&](TGroupsForm &open) {
+            shown = ticked(open);
+            tickOnly(open, c.tick);
+            ui().answerMessage(mrOk);
+            open.OKBtn->click();
+            afterOK = open.result();
+            return int(mrCancel);
+        });
+        EXPECT_EQ(shown, c.shown);
+        EXPECT_NE(afterOK, mrOk) << "the form stays open";
+        EXPECT_EQ(result, mrCancel);
+        EXPECT_EQ(form.userGroups.mask(), groupsOf(c.user).mask());
+        ASSERT_EQ(ui().messages.size(), 1u);
+        EXPECT_EQ(ui().messages[0].instruction, QString::fromUtf8(c.refusal));
     }
 }
 

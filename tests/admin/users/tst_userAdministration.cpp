@@ -17,6 +17,7 @@
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -25,6 +26,7 @@
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 namespace {
 
@@ -407,6 +409,96 @@ TEST_F(UserAdministration, groupsAndDiseaseListAreWrittenByTheirDialogs)
     }
     EXPECT_EQ(quint32(userField("ed2", "GroupMembership").toLongLong()), 0x80000005u);
     EXPECT_EQ(userField("ed2", "diseaseList"), QStringLiteral("Cardiac.dsl"));
+}
+
+// On a new installation no group has a name. The groups dialog of a user shows the stored
+// membership, a nameless group's too; OK with a nameless group ticked says that the group needs
+// a name first and changes nothing, so that what is stored is always what the dialog showed.
+// Reopened, the dialog shows the groups stored.
+TEST_F(UserAdministration, aGroupWithoutANameIsGivenToNobodyWithoutAWord)
+{
+    exec(QStringLiteral("DELETE FROM UserGroups"));
+    exec(QStringLiteral("INSERT INTO UserGroups (GroupID, Name, Exclusive, GroupDescription) "
+                        "VALUES (2, 'Cardiac', 0, 'Heart families')"));
+    const struct
+    {
+        const char *label;
+        quint32 stored;
+        std::vector<int> tick;
+        const char *refusal; // nullptr: OK is taken
+        quint32 storedAfter;
+    } cases[] = {
+        {"nameless group 1 ticked", 0, {1}, "Group 1 has no name yet.", 0},
+        {"nameless groups 1 and 7 with a named one",
+         0,
+         {1, 2, 7},
+         "Groups 1, 7 have no name yet.",
+         0},
+        {"the named group ticked", 0, {2}, nullptr, 0x4},
+        {"a nameless group stored before, kept ticked", 0x2, {1}, "Group 1 has no name yet.", 0x2},
+        {"a nameless group stored before, unticked", 0x2, {2}, nullptr, 0x4},
+    };
+    const auto groupsIn = [](quint32 mask) {
+        std::vector<int> groups;
+        for (int group = 0; group < 32; ++group)
+            if (mask & (1u << group))
+                groups.push_back(group);
+        return groups;
+    };
+    const auto ticked = [](const TGroupsForm &groups) {
+        std::vector<int> rows;
+        for (int row = 0; row < groups.GroupsList->count(); ++row)
+            if (groups.GroupsList->item(row)->checkState() == Qt::Checked)
+                rows.push_back(row);
+        return rows;
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.label);
+        ui().reset();
+        exec(QStringLiteral("UPDATE Users SET Role = 'Group editor', Permissions = 3, "
+                            "GroupMembership = %1 WHERE UserID = 'ed2'")
+                 .arg(c.stored));
+        std::vector<int> shown;
+        bool refused = false;
+        withForm([&](TUserAdministrationForm &form) {
+            ui().answerModal([&](QDialog &dialog) {
+                auto &groups = dynamic_cast<TGroupsForm &>(dialog);
+                shown = ticked(groups);
+                for (int row = 0; row < groups.GroupsList->count(); ++row)
+                    groups.GroupsList->item(row)->setCheckState(Qt::Unchecked);
+                for (int row : c.tick)
+                    groups.GroupsList->item(row)->setCheckState(Qt::Checked);
+                if (c.refusal)
+                    ui().answerMessage(mrOk);
+                groups.OKBtn->click();
+                // A refused OK leaves the dialog open; the user then cancels it.
+                refused = groups.result() != mrOk;
+                return refused ? int(mrCancel) : groups.result();
+            });
+            form.editUserGroups(rowOf(form, "ed2"));
+        });
+        EXPECT_EQ(shown, groupsIn(c.stored)) << "the dialog shows the stored groups";
+        EXPECT_EQ(refused, c.refusal != nullptr);
+        if (c.refusal) {
+            ASSERT_EQ(ui().messages.size(), 1u);
+            EXPECT_EQ(ui().messages[0].instruction, QString::fromUtf8(c.refusal));
+            EXPECT_TRUE(ui().messages[0].content.contains(QStringLiteral("Edit groups...")));
+        } else {
+            EXPECT_TRUE(ui().messages.empty());
+        }
+        EXPECT_EQ(quint32(userField("ed2", "GroupMembership").toLongLong()), c.storedAfter);
+
+        // Opened again, the dialog shows what is stored.
+        std::vector<int> reopened;
+        withForm([&](TUserAdministrationForm &form) {
+            ui().answerModal([&](QDialog &dialog) {
+                reopened = ticked(dynamic_cast<TGroupsForm &>(dialog));
+                return int(mrCancel);
+            });
+            form.editUserGroups(rowOf(form, "ed2"));
+        });
+        EXPECT_EQ(reopened, groupsIn(c.storedAfter));
+    }
 }
 
 // Only group editors and group readers belong to groups: the grid offers the groups dialog to
