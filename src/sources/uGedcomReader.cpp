@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <array>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -1113,7 +1114,10 @@ void TReader::readIndividualLine(const TLine &line, TSymbol &sym, int index)
         currentTest(sym).ttDetail = value;
         break;
     case iTestResult:
-        currentTest(sym).ttResult = realNumber(value);
+        // A line without a value is a result without one, as the writer gives it.
+        currentTest(sym).ttResult = value.trimmed().isEmpty()
+                                        ? std::numeric_limits<double>::quiet_NaN()
+                                        : realNumber(value);
         break;
     case iTestDate:
     case iTestReceived: {

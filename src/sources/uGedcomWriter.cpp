@@ -16,6 +16,7 @@
 #include <QSaveFile>
 
 #include <algorithm>
+#include <cmath>
 #include <stdexcept>
 #include <vector>
 
@@ -404,8 +405,12 @@ void writeTests(TLines &lines, const TSymbol &symbol)
         lines.add(3, "_TESTDATE", testDate(test->ttDate));
         if (test->ttDateReceived != 0)
             lines.add(3, "_TESTRECEIVED", testDate(test->ttDateReceived));
-        // asprintf ignores the locale: the decimal separator is always ".".
-        lines.add(3, "_TESTRESULT", QString::asprintf("%8.3f", test->ttResult));
+        // asprintf ignores the locale: the decimal separator is always ".". A result without a
+        // value (nan) is a line without one, as a test without a date has.
+        lines.add(3,
+                  "_TESTRESULT",
+                  std::isnan(test->ttResult) ? QString()
+                                             : QString::asprintf("%8.3f", test->ttResult));
         lines.add(3, "_TESTDETAIL", escaped(test->ttDetail));
     }
 }

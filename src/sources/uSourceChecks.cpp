@@ -576,14 +576,15 @@ QString unheldNumber(const QString &what, double value)
 }
 
 // One engine refuses nan and inf, another keeps nan as nothing and inf as it is: each such
-// number is stored without a value on every engine, and named.
+// number is stored without a value on every engine, and named. A test result of nan is one
+// without a value (NULL reads back so, and a file writes it so): it is stored as none, unnamed.
 void dropUnheldNumbers(TPedigree &pedigree, TStoreCheck &check)
 {
     for (int i = 0; i < pedigree.numSymbols(); ++i) {
         TSymbol &ind = *pedigree.getSymbol(i);
         QStringList dropped;
         for (const auto &test : ind.testResults()) {
-            if (std::isfinite(test->ttResult))
+            if (!std::isinf(test->ttResult))
                 continue;
             dropped.append(unheldNumber(
                 QStringLiteral("result of test \"%1\"").arg(cutToWidth(test->ttTest, 50)),
@@ -848,8 +849,8 @@ void tellStoreCheck(const TStoreCheck &check, const QString &title)
         {check.namesMerged,
          QStringLiteral("Names that differ only in letter case or accents were taken as one.")},
         {check.numbersDropped,
-         QStringLiteral("Some numbers were none the pedigree database can hold and are stored "
-                        "without a value.")},
+         QStringLiteral("Some numbers were ones the pedigree database cannot hold and are "
+                        "stored without a value.")},
     };
     QStringList parts;
     QString instruction;

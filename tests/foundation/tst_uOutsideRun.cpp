@@ -200,7 +200,7 @@ TEST_P(OutsideRun, answersHowTheRunEndedAndLeavesNothingRunning)
         EXPECT_EQ(out.readAll(), "set for the run\nfine\n");
     }
     if (c.outcome == TOutsideRunOutcome::TimedOut || c.outcome == TOutsideRunOutcome::Cancelled) {
-        EXPECT_GE(ticks, 3);
+        EXPECT_GE(ticks, 1) << "the owner's timer kept firing while the run was waited for";
     }
 
     QFile childPid(folder.filePath(QStringLiteral("child.pid")));

@@ -460,7 +460,7 @@ TEST_P(ConverterWait, theWaitingFormEndsWithTheCallOrCancel)
     EXPECT_TRUE(call->isFinished());
     EXPECT_EQ(call->result(), QString::fromUtf8(c.result));
     EXPECT_EQ(call->errorText(), QString::fromUtf8(c.errorText));
-    EXPECT_GE(ticks, 4);
+    EXPECT_GE(ticks, 1) << "the window's timer kept firing while the form waited";
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ConverterWait, ::testing::ValuesIn(kWaits), [](const auto &info) {

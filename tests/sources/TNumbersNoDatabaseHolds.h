@@ -1,9 +1,11 @@
 #pragma once
 
-// A GEDCOM family whose numbers are no numbers a database holds (nan, inf, -inf): a test result,
-// a height and a weight. On every engine the check before storing names each in its one message
-// and the family is stored with no value for them, the same rows on every engine, and read back
-// so.
+// A GEDCOM family whose numbers are no numbers a database holds (inf, -inf, and nan of a height
+// or weight), and a result without a value (nan in memory). On every engine the check before
+// storing names each number in its one message, but not the result without a value, and the
+// family is stored with no value for them, the same rows on every engine, and read back so.
+// A family whose results of every kind of test have no value goes through the file and back
+// without a word.
 
 #include "TScriptedPresenter.h"
 #include "foundation/uCurrentUser.h"
@@ -23,6 +25,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <string>
 
 namespace numbers {
 
@@ -73,12 +76,12 @@ inline QByteArray familyFile()
 
 /** The one message's instruction and the lines that name the numbers. */
 inline const QString kToldInstruction =
-    QStringLiteral("Some numbers were none the pedigree database can hold and are stored "
+    QStringLiteral("Some numbers were ones the pedigree database cannot hold and are stored "
                    "without a value.");
 
 inline const QString kToldLines =
-    QStringLiteral("1 (Una Nash): height (inf)\n2 (Vi Nash): result of test \"P-NA2\" (nan), "
-                   "result of test \"P-NA1\" (-inf), weight (nan)");
+    QStringLiteral("1 (Una Nash): height (inf)\n2 (Vi Nash): result of test \"P-NA1\" (-inf), "
+                   "weight (nan)");
 
 /** Each stored value as text, "NULL" for none. */
 inline QStringList rowsOf(const QSqlDatabase &db, const QString &sql)
@@ -97,11 +100,13 @@ inline QStringList rowsOf(const QSqlDatabase &db, const QString &sql)
 }
 
 /** The family's results and risk details as stored: Una's first. */
-inline QStringList storedNumbers(const QSqlDatabase &db)
+inline QStringList storedNumbers(const QSqlDatabase &db,
+                                 const QString &number = QStringLiteral("NUM"))
 {
-    const QString ofFamily = QStringLiteral(
-        " JOIN Individuals i ON i.InternalIndividualID = %1 JOIN Pedigrees p ON p.PedigreeID = "
-        "i.PedigreeID WHERE p.UserPedigreeID = 'NUM' ORDER BY i.Forenames, %2");
+    const QString ofFamily =
+        QStringLiteral(" JOIN Individuals i ON i.InternalIndividualID = %1 JOIN Pedigrees p ON "
+                       "p.PedigreeID = i.PedigreeID WHERE p.UserPedigreeID = '")
+        + number + QStringLiteral("' ORDER BY i.Forenames, %2");
     return rowsOf(db,
                   QStringLiteral("SELECT r.Test, r.TestResult FROM IndividualTestResults r")
                       + ofFamily.arg(QStringLiteral("r.Individual"), QStringLiteral("r.Test")))
@@ -143,5 +148,84 @@ inline QStringList readBack(const TPedigree &family)
     people.sort();
     return people;
 }
+
+/** The tests of family "NOV", listed: positive or negative, numeric, described outcome. */
+inline const char *const kNoValueTests[] = {
+    "INSERT INTO Tests (TestID, Name, TestKind) VALUES (961, 'N-PM', 1)",
+    "INSERT INTO Tests (TestID, Name, TestKind) VALUES (962, 'N-NUM', 2)",
+    "INSERT INTO Tests (TestID, Name, TestKind) VALUES (963, 'N-DESC', 3)",
+    "INSERT INTO Tests (TestID, Name, TestKind) VALUES (964, 'N-VAL', 2)"};
+
+/**
+ * Family "NOV": Wyn, whose results of a positive or negative, a numeric and a described-outcome
+ * test have no value (their result field was left empty; read from the database they are nan),
+ * and one result of 4.25.
+ */
+inline void noValueFamily(TPedigree &family)
+{
+    family.setPedigreeNumber(QStringLiteral("NOV"));
+    TSymbol *wyn = family.addSymbol();
+    wyn->setSex(female);
+    wyn->setFirstName(QStringLiteral("Wyn"));
+    wyn->setLastName(QStringLiteral("Noval"));
+    const double day = qDateToDateTime(QDate(2024, 3, 9));
+    const struct
+    {
+        const char *test;
+        int kind;
+        double result;
+        const char *description;
+    } results[] = {{"N-PM", 1, kNaN, ""},
+                   {"N-NUM", 2, kNaN, ""},
+                   {"N-DESC", 3, kNaN, "awaited"},
+                   {"N-VAL", 2, 4.25, ""}};
+    for (const auto &r : results)
+        wyn->addTestResult(true,
+                           day,
+                           0,
+                           r.result,
+                           r.kind,
+                           QLatin1StringView(r.test),
+                           QLatin1StringView(r.description),
+                           false,
+                           false);
+}
+
+/** The family as a GEDCOM file. */
+inline QByteArray fileOf(TPedigree &family)
+{
+    gedcom::TWriteOptions options;
+    options.fileName = QStringLiteral("/families/nov.ged");
+    options.drawnBy = currentUser().Name();
+    return gedcom::gedcomBytes(family, options).bytes;
+}
+
+/** The file's test results: each "2 _TEST" line with the lines under it, as written, one a line. */
+inline std::string testLines(const QByteArray &file)
+{
+    QStringList tests;
+    for (const QString &line : QString::fromUtf8(file).split(QStringLiteral("\r\n"))) {
+        if (line.startsWith(QLatin1String("2 _TEST ")))
+            tests << line;
+        else if (line.startsWith(QLatin1String("3 _TEST")) && !tests.isEmpty())
+            tests.last() += QStringLiteral("|") + line;
+    }
+    tests.sort();
+    return tests.join(u'\n').toStdString();
+}
+
+/** Family "NOV" in the file: a result without a value is a "_TESTRESULT" line without one. */
+inline const std::string kNoValueLines =
+    "2 _TEST N-DESC|3 _TESTKIND 3|3 _TESTDATE 9 Mar 2024|3 _TESTRESULT|3 _TESTDETAIL awaited\n"
+    "2 _TEST N-NUM|3 _TESTKIND 2|3 _TESTDATE 9 Mar 2024|3 _TESTRESULT|3 _TESTDETAIL\n"
+    "2 _TEST N-PM|3 _TESTKIND 1|3 _TESTDATE 9 Mar 2024|3 _TESTRESULT|3 _TESTDETAIL\n"
+    "2 _TEST N-VAL|3 _TESTKIND 2|3 _TESTDATE 9 Mar 2024|3 _TESTRESULT    4.250|3 _TESTDETAIL";
+
+/** Family "NOV" as stored: no value (NULL) for the three. */
+inline const QStringList kNoValueStored{"961 NULL", "962 NULL", "963 NULL", "964 4.25"};
+
+/** Family "NOV" as read back. */
+inline const QStringList kNoValueReadBack{
+    "Wyn N-DESC=none N-NUM=none N-PM=none N-VAL=4.25 height=0 weight=0"};
 
 } // namespace numbers

@@ -172,8 +172,9 @@ TEST_F(OrvaneSourceTest, anOverLongTestNameIsAddedToTheListAsTheCheckCutsIt)
     EXPECT_EQ(longtexts::storedText(pedigreeDB(), test), test.stored);
 }
 
-// A file's numbers that no database holds (nan, inf, -inf) are named in the check's one message
-// and stored without a value: the rows every engine stores, read back as none.
+// A file's numbers that no database holds (inf, -inf, a height's or weight's nan) are named in
+// the check's one message and stored without a value, as is a result without one, unnamed: the
+// rows every engine stores, read back as none.
 TEST_F(OrvaneSourceTest, numbersNoDatabaseHoldsAreStoredWithoutAValueWithOneMessage)
 {
     for (const char *sql : numbers::kListTests)
@@ -189,4 +190,29 @@ TEST_F(OrvaneSourceTest, numbersNoDatabaseHoldsAreStoredWithoutAValueWithOneMess
     TPedigree stored;
     ASSERT_EQ(readBack(pedigree, stored), 0);
     EXPECT_EQ(numbers::readBack(stored), numbers::kReadBack);
+}
+
+// Results whose field was left empty, of a positive or negative, a numeric and a described-outcome
+// test, are written to the file without a value, read from it without a word, stored without one
+// and, read back from the database, written again as they were.
+TEST_F(OrvaneSourceTest, resultsWithoutAValueGoThroughTheFileAndBackWithoutAWord)
+{
+    for (const char *sql : numbers::kNoValueTests)
+        exec(QString::fromLatin1(sql));
+    TPedigree family;
+    numbers::noValueFamily(family);
+    const QByteArray file = numbers::fileOf(family);
+    EXPECT_EQ(numbers::testLines(file), numbers::kNoValueLines);
+    TPedigree pedigree;
+    ASSERT_EQ(load(421, pedigree, place(QStringLiteral("nov.ged"), file)), 1);
+    QStringList told;
+    for (const TMessageRequest &message : ui().messages)
+        told << message.instruction;
+    EXPECT_EQ(told, QStringList());
+    EXPECT_EQ(numbers::storedNumbers(pedigreeDB(), QStringLiteral("NOV")),
+              numbers::kNoValueStored);
+    TPedigree stored;
+    ASSERT_EQ(readBack(pedigree, stored), 0);
+    EXPECT_EQ(numbers::readBack(stored), numbers::kNoValueReadBack);
+    EXPECT_EQ(numbers::testLines(numbers::fileOf(stored)), numbers::kNoValueLines);
 }

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 #include <set>
 
 namespace {
@@ -69,6 +70,16 @@ protected:
         TSymbol *bob = fPedigree.addSymbol();
         bob->setSex(male);
         bob->setFirstName(QStringLiteral("Bob"));
+        // A result whose field was left empty: no value, as the database gives it.
+        bob->addTestResult(true,
+                           0,
+                           0,
+                           std::numeric_limits<double>::quiet_NaN(),
+                           3,
+                           QStringLiteral("MLH1"),
+                           QStringLiteral("awaited"),
+                           false,
+                           false);
         clearChoices();
     }
     void TearDown() override
@@ -171,6 +182,10 @@ TEST_F(CsvOutputForm, theChoicesGiveTheHeaderAndOneLinePerIndividualLeftInTheFam
          then(fields({"BRCA1"}), decimalAndDescription),
          true,
          {",BRCA1.Decimal value,BRCA1.Description", ",2.5,\"raised, high\"", ",,"}},
+        {"a result without a value has an empty column",
+         then(fields({"MLH1"}), decimalAndDescription),
+         true,
+         {",MLH1.Decimal value,MLH1.Description", ",,", ",,awaited"}},
         {"user fields through the look-up list, of this family's rows only",
          userFields,
          true,

@@ -23,6 +23,7 @@
 #include <QTabWidget>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -188,7 +189,9 @@ QString resultValue(const TTestResult &result, int field)
     case 1:
         return dateTimeText(result.ttDateReceived);
     case 2:
-        return QString::number(result.ttResult, 'g', 15);
+        // A result without a value (nan) is an empty column, as a test the individual lacks.
+        return std::isnan(result.ttResult) ? QString()
+                                           : QString::number(result.ttResult, 'g', 15);
     default:
         return result.ttDetail;
     }

@@ -90,8 +90,9 @@ TEST(SourceChecksMariaDb, anOverLongPartnershipCommentIsStoredCutWithTheCheckMes
     EXPECT_EQ(longtexts::commentRead(stored), comment.stored);
 }
 
-// A file's numbers that no database holds (nan, inf, -inf), which the server refuses, are named
-// in the check's one message and stored without a value, as the embedded database stores them.
+// A file's numbers that no database holds (inf, -inf, a height's or weight's nan), which the
+// server refuses, are named in the check's one message and stored without a value, as is a result
+// without one, unnamed, as the embedded database stores them.
 TEST(SourceChecksMariaDb, numbersNoDatabaseHoldsAreStoredWithoutAValueWithOneMessage)
 {
     TOrvaneOnServer on;
@@ -121,4 +122,40 @@ TEST(SourceChecksMariaDb, numbersNoDatabaseHoldsAreStoredWithoutAValueWithOneMes
     ASSERT_EQ(on.db->getPedigree(601, stored, number, {}, boxSet, false), 0);
     on.db->clearPedigreeLock(stored.DBPedigreeID());
     EXPECT_EQ(numbers::readBack(stored), numbers::kReadBack);
+}
+
+// Results without a value, of every kind of test, go from the file onto the server and back
+// into a file without a word, as on the embedded database.
+TEST(SourceChecksMariaDb, resultsWithoutAValueGoThroughTheFileAndBackWithoutAWord)
+{
+    TOrvaneOnServer on;
+    ASSERT_TRUE(on.open(QStringLiteral("lineacor_novalue"))) << "the MariaDB fixture did not run";
+    const QSqlDatabase database = on.database();
+    for (const char *sql : numbers::kNoValueTests)
+        ASSERT_TRUE(QSqlQuery(database).exec(QString::fromLatin1(sql)));
+
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString file = dir.filePath(QStringLiteral("nov.ged"));
+    TPedigree family;
+    numbers::noValueFamily(family);
+    writeFile(file, numbers::fileOf(family));
+    scriptedPresenter().reset();
+    TPedigree pedigree;
+    QString info = file;
+    bool boxSet = false;
+    EXPECT_EQ(on.orvane->getPedigree(421, pedigree, info, {}, boxSet, false), 1);
+    QStringList told;
+    for (const TMessageRequest &message : scriptedPresenter().messages)
+        told << message.instruction;
+    EXPECT_EQ(told, QStringList());
+    scriptedPresenter().reset();
+    EXPECT_EQ(numbers::storedNumbers(database, QStringLiteral("NOV")), numbers::kNoValueStored);
+    on.db->clearPedigreeLock(pedigree.DBPedigreeID());
+    TPedigree stored;
+    QString number = QStringLiteral("NOV");
+    ASSERT_EQ(on.db->getPedigree(601, stored, number, {}, boxSet, false), 0);
+    on.db->clearPedigreeLock(stored.DBPedigreeID());
+    EXPECT_EQ(numbers::readBack(stored), numbers::kNoValueReadBack);
+    EXPECT_EQ(numbers::testLines(numbers::fileOf(stored)), numbers::kNoValueLines);
 }
