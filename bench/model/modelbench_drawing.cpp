@@ -10,6 +10,7 @@
 #include "TDrawingFixtures.h"
 #include "foundation/uAttributes.h"
 #include "foundation/uBandedPng.h"
+#include "foundation/uBoundsCanvas.h"
 #include "foundation/uBaseClasses.h"
 #include "foundation/uCanvas.h"
 #include "model/uAnnotations.h"
@@ -348,12 +349,14 @@ QByteArray longNote(qsizetype bytes)
 
 // A long note in the family's picture made without the window, the note placed right of the
 // family and the picture as large as the drawing, cut at 16,384 pixels a side, drawn as a bitmap.
-// First argument: kilobytes of note. Second: 0, the note never shown (the family measured, then
-// drawn); 1, the family shown first, as the window shows it before an export, on a screen as wide
-// as the drawing with some room and no higher than the picture. Goal: time and peak memory as for
-// the part of the note the cut picture shows, not growing with the rest of it (a 500 KB note
-// under 1 s, and the peak little above the picture's own 200 MB, or 380 MB where the note was
-// shown in the screen's wider room); run one case alone under
+// First argument: kilobytes of note. Second: 0, the note never shown (the family measured for the
+// picture, the note laid out only down to its cut, then drawn); 1, the family shown first, as the
+// window shows it before an export, on a screen as wide as the drawing with some room and no
+// higher than the picture (the window lays the whole note out, for the box it keeps). Goal: time
+// and peak memory as for the part of the note the cut picture shows, not growing with the rest of
+// it where the note was never shown (a 500 KB note under 1 s, and the peak little above the
+// picture's own 200 MB, or 380 MB where the note was shown in the screen's wider room); run one
+// case alone under
 // /usr/bin/time for the memory (its maximum resident size):
 //   taskset -c 2 /usr/bin/time -v lineacor-model-bench --benchmark_filter=Note/500/0$
 static void BM_pictureOfLongNote(benchmark::State &state)
@@ -369,18 +372,17 @@ static void BM_pictureOfLongNote(benchmark::State &state)
         TPedigree pedigree;
         buildShowcaseFamily(pedigree);
         addFreeAnnotation(pedigree, rtf, 0, 0, nullptr);
-        const auto measured = [&pedigree] {
+        // Measured for the picture: nothing below its cut is wanted.
+        QImage scratch = image96(16, 16);
+        TPainterCanvas scratchCanvas(&scratch);
+        TBoundsCanvas measuring(scratchCanvas);
+        measuring.setLowestWanted(kPictureCut);
+        const auto measured = [&pedigree, &measuring] {
             TExtent e;
-            QImage scratch = image96(16, 16);
-            TPainterCanvas canvas(&scratch);
-            pedigree.getDimensions(canvas, e.oX, e.oY, e.width, e.height);
+            pedigree.getDimensions(measuring, e.oX, e.oY, e.width, e.height);
             return e;
         };
-        {
-            QImage scratch = image96(16, 16);
-            TPainterCanvas canvas(&scratch);
-            pedigree.checkAnnotationPositions(canvas);
-        }
+        pedigree.checkAnnotationPositions(measuring);
         if (shown) {
             const TExtent first = measured();
             QImage screen = image96(first.width + kScreenRoom,
@@ -403,5 +405,5 @@ static void BM_pictureOfLongNote(benchmark::State &state)
     state.SetBytesProcessed(std::int64_t(state.iterations()) * rtf.size());
 }
 BENCHMARK(BM_pictureOfLongNote)
-    ->ArgsProduct({{500, 1500}, {0, 1}})
+    ->ArgsProduct({{500, 1500, 5000}, {0, 1}})
     ->Unit(benchmark::kMillisecond);

@@ -1,6 +1,7 @@
 // The drawing's files on generated families of 1,000 and 5,000 individuals, laid out by the
 // built-in layout before anything is timed: the SVG export (BM_SvgExport; goal: the 5,000 in
-// under a third of the 0.98 s it took through a recorded picture and Qt's generator), the PNG
+// under a third of the 0.98 s it took through a recorded picture and Qt's generator; and
+// BM_SvgExportOfRoyalHouses, a deep family of many loops, drawn after one measure), the PNG
 // export (BM_PngExport), and beside it the PNG the run without the window writes
 // (BM_PngWithoutWindow: the controller's banded PNG alone, no dialog, folder or log). Each run
 // writes its file anew; the counters give the file's size and the drawing's.
@@ -30,6 +31,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -39,13 +41,19 @@ class TLaidOutFamily
 {
 public:
     explicit TLaidOutFamily(int persons)
+        : TLaidOutFamily(QStringLiteral("B%1").arg(persons), [persons](TPedigree &family) {
+            TPedigreeGenerator::fill(family, TPedigreeGenerator::plan(persons, 20261214u));
+        })
+    {}
+
+    TLaidOutFamily(const QString &number, const std::function<void(TPedigree &)> &fill)
     {
         // The built-in layout: an empty folder holds no graph program.
         QTemporaryDir noPrograms;
         settings().getAnalysis(eaDot).setLocation(noPrograms.path() + QLatin1Char('/'));
         TPedigree &family = controller.Pedigree();
-        TPedigreeGenerator::fill(family, TPedigreeGenerator::plan(persons, 20261214u));
-        family.setPedigreeNumber(QStringLiteral("B%1").arg(persons));
+        fill(family);
+        family.setPedigreeNumber(number);
         family.setPositionsSetOnInput(false);
         bool useGraphWiz = false;
         controller.resetStructuredPedigree(true, useGraphWiz);
@@ -60,18 +68,18 @@ public:
 };
 
 void exportEach(benchmark::State &state,
+                TLaidOutFamily &family,
                 const char *suffix,
                 bool (*save)(const TSaveOptions *, TPedigreeObject &, TCanvas &, QPicture &))
 {
-    const int persons = int(state.range(0));
-    TLaidOutFamily family(persons);
     const TDrawingOriginScope atZero(0, 0);
     QImage probe(1, 1, QImage::Format_RGB32);
     TPainterCanvas measure(&probe);
     QPicture metafile;
-    const QString file =
-        QDir(printbench::outputFolder())
-            .filePath(QStringLiteral("family%1.%2").arg(persons).arg(QLatin1String(suffix)));
+    const QString file = QDir(printbench::outputFolder())
+                             .filePath(QStringLiteral("family%1.%2")
+                                           .arg(family.controller.Pedigree().PedigreeNumber())
+                                           .arg(QLatin1String(suffix)));
     printbench::presenterAnswers().file = file;
     bool written = true;
     for (auto _ : state)
@@ -92,13 +100,27 @@ void exportEach(benchmark::State &state,
 
 void BM_SvgExport(benchmark::State &state)
 {
-    exportEach(state, "svg", &savePedigreeAsMetafileFile);
+    TLaidOutFamily family(int(state.range(0)));
+    exportEach(state, family, "svg", &savePedigreeAsMetafileFile);
 }
 BENCHMARK(BM_SvgExport)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
 
+// The SVG export of a family shaped as royal houses are: about 2,500 individuals over 36
+// generations, cousins of three degrees marrying in each, many with two or three partners.
+// Goal: the drawing measured once before it is drawn, not twice.
+void BM_SvgExportOfRoyalHouses(benchmark::State &state)
+{
+    TLaidOutFamily family(QStringLiteral("ROYAL"), [](TPedigree &pedigree) {
+        TPedigreeGenerator::fillDeepFamilyOfManyLoops(pedigree, 20261213u);
+    });
+    exportEach(state, family, "svg", &savePedigreeAsMetafileFile);
+}
+BENCHMARK(BM_SvgExportOfRoyalHouses)->Unit(benchmark::kMillisecond);
+
 void BM_PngExport(benchmark::State &state)
 {
-    exportEach(state, "png", &savePedigreeAsPNG);
+    TLaidOutFamily family(int(state.range(0)));
+    exportEach(state, family, "png", &savePedigreeAsPNG);
 }
 BENCHMARK(BM_PngExport)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
 

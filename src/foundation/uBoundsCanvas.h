@@ -14,7 +14,10 @@
 class TBoundsCanvas : public TCanvas
 {
 public:
-    /** Measures with `measured`, whose font and alignment it leaves as they were. */
+    /**
+     * Measures with `measured`, whose font and alignment it leaves as they were; where that is
+     * a bounds canvas too, for the canvas it measures for, wanting what it wants.
+     */
     explicit TBoundsCanvas(TCanvas &measured);
 
     /** The canvas it measures for. */
@@ -33,6 +36,15 @@ public:
     TRect clipRect() const override { return fClip ? *fClip : fMeasured.clipRect(); }
     void setClipRect(const TRect &r) override { fClip = r; }
     void resetClipRect() override { fClip.reset(); }
+    /**
+     * The lowest row anything is wanted to: what lays itself out on it (an annotation's text)
+     * need be laid out no further down, and then reaches at least to it. None unless set or
+     * taken from the bounds canvas measured: all of it is measured. A measure of a picture cut at
+     * a row (TPedigree::getDimensions, checkAnnotationPositions) is made on a bounds canvas
+     * wanting that row.
+     */
+    std::optional<int> lowestWanted() const { return fLowestWanted; }
+    void setLowestWanted(int row) { fLowestWanted = row; }
     int pixelsPerInchX() const override { return fMeasured.pixelsPerInchX(); }
     int pixelsPerInchY() const override { return fMeasured.pixelsPerInchY(); }
 
@@ -57,6 +69,7 @@ private:
 
     TCanvas &fMeasured;
     std::optional<TRect> fClip;
+    std::optional<int> fLowestWanted;
     bool fAny = false;
     TRect fBounds;
 };

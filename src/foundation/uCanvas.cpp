@@ -1018,6 +1018,8 @@ int TPainterCanvas::pixelsPerInchY() const
 TBoundsCanvas::TBoundsCanvas(TCanvas &measured)
     : fMeasured(measured)
 {
+    if (const auto *within = dynamic_cast<const TBoundsCanvas *>(&measured))
+        fLowestWanted = within->fLowestWanted;
     initialiseFont();
 }
 

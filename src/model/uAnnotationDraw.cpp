@@ -27,6 +27,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -76,11 +77,23 @@ QImage standInDevice(int pixelsPerInchX, int pixelsPerInchY)
     return image;
 }
 
+// A height of the layout's pixels in twips, rounded up.
+int heightTwips(double pixels, int pixelsPerInchY)
+{
+    return clampToInt(qCeil(pixels * kTwipsPerInch / pixelsPerInchY - 1e-6));
+}
+
+// The height of the document laid out whole at its width, in twips.
+int wholeHeight(QTextDocument &document, int pixelsPerInchY)
+{
+    return heightTwips(document.size().height(), pixelsPerInchY);
+}
+
 // The height of the document laid out at the width, in twips.
 int measuredHeight(QTextDocument &document, int widthTwips, int pixelsPerInchX, int pixelsPerInchY)
 {
     document.setTextWidth(double(std::max(0, widthTwips)) * pixelsPerInchX / kTwipsPerInch);
-    return clampToInt(qCeil(document.size().height() * kTwipsPerInch / pixelsPerInchY - 1e-6));
+    return wholeHeight(document, pixelsPerInchY);
 }
 
 // Whether the paragraphs keep their shaped text once laid out or drawn. Off while the fitting
@@ -96,16 +109,40 @@ void keepShapedText(QTextDocument &document, bool keep)
 struct TFit
 {
     int width = 0;  // twips
-    int height = 0; // twips
+    // Twips: the whole text's height, or while `whole` is false, the height of the lines laid out
+    // so far, the rest of the text below them not yet laid out.
+    int height = 0;
+    bool whole = true;
 };
 
+// Lays the document, set to its width, out down to `wanted` pixels below its top (and no
+// further, but for the rest of a paragraph) and answers the height in twips: the whole text's
+// where it ends above that row, else at least `wanted`, and no more than the whole height.
+TFit heightDownTo(QTextDocument &document, double wanted, int pixelsPerInchY)
+{
+    QAbstractTextDocumentLayout *layout = document.documentLayout();
+    // Finding the paragraph at the row lays the text out down to it.
+    const int at = layout->hitTest(QPointF(0, std::max(0.0, wanted)), Qt::FuzzyHit);
+    for (QTextBlock block = document.findBlock(at); block.isValid() && block.next().isValid();
+         block = block.next()) {
+        const double bottom = layout->blockBoundingRect(block).bottom();
+        if (bottom >= wanted)
+            return {0, heightTwips(bottom, pixelsPerInchY), false};
+    }
+    // The last paragraph is laid out: so is the whole text.
+    return {0, wholeHeight(document, pixelsPerInchY), true};
+}
+
 // Fits the document and leaves it laid out at the fitted width, as it is drawn; with keepShaped,
-// the layout that is drawn keeps the text it shaped, so drawing does not shape it again.
+// the layout that is drawn keeps the text it shaped, so drawing does not shape it again. A
+// document too long to fit is laid out at the full width, and with `wanted` (pixels below its
+// top) only down to there, as heightDownTo lays it out.
 TFit fitDocument(QTextDocument &document,
                  int rightTwips,
                  int pixelsPerInchX,
                  int pixelsPerInchY,
-                 bool keepShaped)
+                 bool keepShaped,
+                 std::optional<double> wanted)
 {
     int laidOutAt = 0;
     const auto measure = [&](int right) {
@@ -114,6 +151,12 @@ TFit fitDocument(QTextDocument &document,
     };
     const bool fitting = document.characterCount() <= kFitCharacterLimit;
     keepShapedText(document, keepShaped && !fitting);
+    if (!fitting && wanted) {
+        document.setTextWidth(double(std::max(0, rightTwips)) * pixelsPerInchX / kTwipsPerInch);
+        TFit fit = heightDownTo(document, *wanted, pixelsPerInchY);
+        fit.width = rightTwips;
+        return fit;
+    }
     const int height = measure(rightTwips);
     int width = rightTwips;
     if (fitting) {
@@ -135,7 +178,7 @@ TFit fitDocument(QTextDocument &document,
         keepShapedText(document, keepShaped);
         measure(width);
     }
-    return {width, height};
+    return {width, height, true};
 }
 
 // Cuts the document's overlong paragraphs after a blank near every kDrawnParagraphLimit
@@ -178,8 +221,10 @@ QPainter *painterOf(TCanvas &canvas)
 // measured, that of the canvas it is measured for, so that it is laid out as it will be drawn.
 QPaintDevice *layoutDeviceOf(TCanvas &canvas)
 {
-    auto *bounds = dynamic_cast<TBoundsCanvas *>(&canvas);
-    QPainter *painter = painterOf(bounds != nullptr ? bounds->measured() : canvas);
+    TCanvas *measured = &canvas;
+    while (auto *bounds = dynamic_cast<TBoundsCanvas *>(measured))
+        measured = &bounds->measured();
+    QPainter *painter = painterOf(*measured);
     return painter != nullptr ? painter->device() : nullptr;
 }
 
@@ -277,26 +322,6 @@ void TAnnotation::Draw(TCanvas &canvas, eOutput outputType, bool prelim)
         layout.placedAreaTwips = areaTwips;
     }
 
-    QAbstractTextDocumentLayout *documentLayout = layout.document.documentLayout();
-    if (!layout.fitted || layout.scale != scale || layout.pixelsPerInchX != ppiX
-        || layout.pixelsPerInchY != ppiY || layout.deviceType != deviceType
-        || layout.areaTwips != areaTwips) {
-        layout.standIn = standInDevice(ppiX, ppiY);
-        documentLayout->setPaintDevice(device != nullptr ? device : &layout.standIn);
-        // On paper and in pictures every line is drawn, so the text the layout shapes is kept for
-        // the drawing; on screen only the lines in view are drawn, and a measure draws none: the
-        // rest would be kept for nothing. Either way the lines drawn keep their shaped text.
-        layout.fit = fitDocument(
-            layout.document, areaTwips, ppiX, ppiY, painter != nullptr && outputType != oScreen);
-        keepShapedText(layout.document, true);
-        layout.fitted = true;
-        layout.scale = scale;
-        layout.pixelsPerInchX = ppiX;
-        layout.pixelsPerInchY = ppiY;
-        layout.deviceType = deviceType;
-        layout.areaTwips = areaTwips;
-    }
-
     // The box's corner in twips: at the anchor individual, or at the annotation's position
     // less the drawing origin.
     std::int64_t x = 0;
@@ -311,6 +336,54 @@ void TAnnotation::Draw(TCanvas &canvas, eOutput outputType, bool prelim)
     }
     const int left = clampToInt(x * kTwipsPerInch / ppiX);
     const int top = clampToInt(y * kTwipsPerInch / ppiY);
+
+    // A measure asked for the drawing down to a row only (as a picture cut there is) lays a
+    // text too long to fit out down to that row; the rows of the layout below the box's top.
+    const auto rowsBelowTop = [&](int deviceRow) {
+        const int deviceTop = mulDiv(twipsToPixels(top, ppiY), viewportY, ppiY);
+        return double(std::int64_t(deviceRow) - deviceTop) * ppiY / viewportY;
+    };
+    std::optional<double> measuredTo;
+    if (auto *bounds = dynamic_cast<TBoundsCanvas *>(&canvas);
+        outputType == oTrial && bounds != nullptr && bounds->lowestWanted())
+        measuredTo = rowsBelowTop(*bounds->lowestWanted());
+
+    QAbstractTextDocumentLayout *documentLayout = layout.document.documentLayout();
+    // On paper and in pictures every line is drawn, so the text the layout shapes is kept for
+    // the drawing; on screen only the lines in view are drawn, and a measure draws none: the
+    // rest would be kept for nothing. Either way the lines drawn keep their shaped text.
+    const bool keepShaped = painter != nullptr && outputType != oScreen;
+    if (!layout.fitted || layout.scale != scale || layout.pixelsPerInchX != ppiX
+        || layout.pixelsPerInchY != ppiY || layout.deviceType != deviceType
+        || layout.areaTwips != areaTwips) {
+        layout.standIn = standInDevice(ppiX, ppiY);
+        documentLayout->setPaintDevice(device != nullptr ? device : &layout.standIn);
+        layout.fit = fitDocument(layout.document, areaTwips, ppiX, ppiY, keepShaped, measuredTo);
+        keepShapedText(layout.document, true);
+        layout.fitted = true;
+        layout.scale = scale;
+        layout.pixelsPerInchX = ppiX;
+        layout.pixelsPerInchY = ppiY;
+        layout.deviceType = deviceType;
+        layout.areaTwips = areaTwips;
+    } else if (!layout.fit.whole) {
+        // A measure laid the text out down to a row only. Another measure down to a row, and a
+        // picture painted (whose area the box then reaches past), lay it out down to theirs;
+        // the screen, which keeps the box, and every other measure, down to its end.
+        std::optional<double> wanted = measuredTo;
+        if (!wanted && keepShaped)
+            wanted = rowsBelowTop(clip.Bottom + kClipMargin);
+        if (!wanted || heightTwips(*wanted, ppiY) > layout.fit.height) {
+            documentLayout->setPaintDevice(device != nullptr ? device : &layout.standIn);
+            keepShapedText(layout.document, keepShaped);
+            const int width = layout.fit.width;
+            layout.fit = wanted ? heightDownTo(layout.document, *wanted, ppiY)
+                                : TFit{0, wholeHeight(layout.document, ppiY), true};
+            layout.fit.width = width;
+            keepShapedText(layout.document, true);
+        }
+    }
+
     const int right = clampToInt(std::int64_t(left) + layout.fit.width);
     const int bottom = clampToInt(std::int64_t(top) + layout.fit.height);
 

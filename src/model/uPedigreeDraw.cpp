@@ -363,6 +363,7 @@ void TPedigree::getDimensions(TCanvas &canvas, int &oX, int &oY, int &width, int
                 annotation->setAnchorx0(anchor->objectRect().Left);
                 annotation->setAnchory0(anchor->objectRect().Top);
             }
+            // A measure on a bounds canvas that wants nothing below a row wants it here too.
             TBoundsCanvas box(canvas);
             box.setClipRect(area);
             annotation->TAnnotation::Draw(box, oTrial, false);

@@ -151,12 +151,22 @@ struct TDrawingFrame
 {
     QSize size;
     eOutput output = oMetafile;
+    // The whole drawing's frame as measured, which the controller draws from; none for the
+    // marked copy area.
+    std::optional<TPedigreeObject::TPictureFrame> whole;
+
+    /** The drawing made on the canvas from the frame's corner. */
+    void draw(TPedigreeObject &pedigree, TCanvas &canvas, eMetafileTypes kind) const
+    {
+        pedigree.drawPedigree(
+            pedigree.Pedigree(), canvas, clWhite, output, kind, whole ? &*whole : nullptr);
+    }
 };
 
 /**
  * Places the drawing origin for the drawing of that kind: the marked copy area for a copy (the
- * origin moved by its left and top), else the whole drawing from the origin at (0, 0). The
- * caller keeps the origin.
+ * origin moved by its left and top), else the whole drawing, measured here once, from its
+ * frame's corner. The caller keeps the origin.
  */
 TDrawingFrame frameDrawing(eMetafileTypes kind, TPedigreeObject &pedigree, TCanvas &canvas)
 {
@@ -169,9 +179,8 @@ TDrawingFrame frameDrawing(eMetafileTypes kind, TPedigreeObject &pedigree, TCanv
                            std::max(area.height(), kMinimumCopySide));
         frame.output = oCopy;
     } else {
-        // The controller draws from the picture's corner.
-        frame.size = pedigree.pictureFrame(canvas).size;
-        setDrawingOrigin(0, 0);
+        frame.whole = pedigree.pictureFrame(canvas);
+        frame.size = frame.whole->size;
     }
     return frame;
 }
@@ -190,7 +199,7 @@ void recordDrawing(eMetafileTypes kind,
     {
         TPainterCanvas pictureCanvas(&metafile);
         pictureCanvas.painter()->fillRect(QRect(QPoint(0, 0), frame.size), Qt::white);
-        pedigree.drawPedigree(pedigree.Pedigree(), pictureCanvas, clWhite, frame.output, kind);
+        frame.draw(pedigree, pictureCanvas, kind);
     }
     metafile.setBoundingRect(QRect(QPoint(0, 0), frame.size));
 }
@@ -234,7 +243,7 @@ bool writeDrawingSvg(eMetafileTypes kind,
     svgCanvas.painter()->fillRect(QRect(QPoint(0, 0), frame.size), Qt::white);
     // The family as its picture, played onto the writer, was placed.
     svg.setPlacedAsPicture(true);
-    pedigree.drawPedigree(pedigree.Pedigree(), svgCanvas, clWhite, frame.output, kind);
+    frame.draw(pedigree, svgCanvas, kind);
     return svgCanvas.painter()->end();
 }
 

@@ -426,7 +426,8 @@ void TPedigreeObject::drawPedigree(TPedigree &pedigree,
                                    TCanvas &theCanvas,
                                    TColor colour,
                                    eOutput outputTo,
-                                   eMetafileTypes metafileType)
+                                   eMetafileTypes metafileType,
+                                   const TPictureFrame *measured)
 {
     pedigree.setFirstTimeDisplayed(firstTime);
     firstTime = false;
@@ -451,7 +452,9 @@ void TPedigreeObject::drawPedigree(TPedigree &pedigree,
         const TDrawingOriginScope keptOrigin;
         // Only a picture of the whole drawing needs its extent: the other outputs draw where
         // the origin stands, and the drawing lays everything out afresh itself.
-        if (!(outputTo == oCopy && rubberBandDrawn)) {
+        if (measured != nullptr) {
+            setDrawingOrigin(measured->corner.X, measured->corner.Y);
+        } else if (!(outputTo == oCopy && rubberBandDrawn)) {
             int oX = 0;
             int oY = 0;
             int width = 0;

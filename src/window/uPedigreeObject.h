@@ -118,17 +118,6 @@ public:
     // ---- drawing ----
     /** Draws the family for the screen on a white ground. */
     void PaintTo(TCanvas &theCanvas);
-    /**
-     * Draws the pedigree for the output: printers and print preview from the drawing origin;
-     * metafiles and copies from 64 pixels above and left of the drawing (the origin is put
-     * back afterwards; a copy right after a rubber band keeps the origin); any other output as
-     * it stands, with a finished rubber band drawn once more.
-     */
-    void drawPedigree(TPedigree &pedigree,
-                      TCanvas &theCanvas,
-                      TColor colour,
-                      eOutput outputTo,
-                      eMetafileTypes metafileType);
     /** What a picture of the whole drawing covers, in drawing pixels. */
     struct TPictureFrame
     {
@@ -137,6 +126,20 @@ public:
         /** Reaching to the extent's right and bottom edges, which keep a separation's room. */
         QSize size;
     };
+    /**
+     * Draws the pedigree for the output: printers and print preview from the drawing origin;
+     * metafiles and copies from 64 pixels above and left of the drawing (the origin is put
+     * back afterwards; a copy right after a rubber band keeps the origin), from the corner of
+     * `measured` where the caller has measured the picture's frame already, so that the drawing
+     * is measured once; any other output as it stands, with a finished rubber band drawn once
+     * more.
+     */
+    void drawPedigree(TPedigree &pedigree,
+                      TCanvas &theCanvas,
+                      TColor colour,
+                      eOutput outputTo,
+                      eMetafileTypes metafileType,
+                      const TPictureFrame *measured = nullptr);
     /**
      * The frame every picture of the whole drawing has (the image files, the SVG, the copies
      * made without the window), the drawing measured as it is drawn; `canvas` measures.

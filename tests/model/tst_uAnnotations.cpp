@@ -1,6 +1,7 @@
 #include "TRecordingCanvas.h"
 #include "foundation/uAttributes.h"
 #include "foundation/uBaseClasses.h"
+#include "foundation/uBoundsCanvas.h"
 #include "foundation/uCanvas.h"
 #include "model/uAnnotations.h"
 
@@ -11,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -567,6 +570,84 @@ TEST_F(Annotations, ALongDocumentDrawnInBandsOnABitmapDrawsAsOnScreen)
         copy.drawImage(0, top, band);
     }
     EXPECT_TRUE(banded == screen);
+}
+
+// A measure for a picture cut at a row lays a text too long to fit out only down to that row: the
+// box it measures reaches past the row, and no further than the whole text's, which every measure
+// of the whole and the screen take. The cut picture drawn after it is, pixel for pixel, the one
+// drawn after a measure of the whole text.
+TEST_F(Annotations, AMeasureForACutPictureLaysALongTextOutDownToTheCut)
+{
+    QByteArray body;
+    for (int n = 0; body.size() < 60000; ++n)
+        body += "Seen in clinic " + QByteArray::number(n) + (n % 7 == 6 ? "\\par " : " ");
+    const QByteArray stream = rtf(body.constData());
+    constexpr int kWidth = 500;
+    const auto measured = [](TAnnotation &annotation, std::optional<int> lowestWanted) {
+        QImage device(16, 16, QImage::Format_RGB32);
+        TPainterCanvas measuring(&device);
+        TBoundsCanvas bounds(measuring);
+        bounds.setClipRect({0, 0, kWidth, 16});
+        if (lowestWanted)
+            bounds.setLowestWanted(*lowestWanted);
+        annotation.Draw(bounds, oTrial, false);
+        return bounds.bounds();
+    };
+    const auto cutPicture = [](TAnnotation &annotation, int rows) {
+        QImage image(kWidth, rows, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        TPainterCanvas canvas(&image);
+        annotation.Draw(canvas, oBitmap, false);
+        return image;
+    };
+    const auto placed = [&stream] {
+        auto annotation = std::make_unique<TAnnotation>();
+        annotation->stream() = stream;
+        annotation->setPosition({5, 40});
+        return annotation;
+    };
+    const auto whole = placed();
+    const TRect wholeBox = measured(*whole, std::nullopt);
+    ASSERT_GT(wholeBox.Bottom, 4000) << "the text runs far past the cuts";
+
+    struct TCase
+    {
+        const char *what;
+        int cut;
+        bool laidOutWhole;
+    };
+    for (const TCase &c : {TCase{"in the text", 900, false},
+                           TCase{"above the text", 20, false},
+                           TCase{"below the text", wholeBox.Bottom + 50, true}}) {
+        SCOPED_TRACE(c.what);
+        const auto cut = placed();
+        const TRect box = measured(*cut, c.cut);
+        EXPECT_EQ(box.Top, wholeBox.Top);
+        EXPECT_EQ(box.Right, wholeBox.Right);
+        EXPECT_GE(box.Bottom, std::min(c.cut, wholeBox.Bottom));
+        if (c.laidOutWhole)
+            EXPECT_EQ(box.Bottom, wholeBox.Bottom);
+        else
+            EXPECT_LT(box.Bottom, wholeBox.Bottom / 2);
+        // Measured again down to the same row, it stays so.
+        EXPECT_EQ(measured(*cut, c.cut), box);
+
+        const int rows = std::min(c.cut, wholeBox.Bottom + 50);
+        const auto fresh = placed();
+        measured(*fresh, std::nullopt);
+        EXPECT_TRUE(cutPicture(*cut, rows) == cutPicture(*fresh, rows));
+
+        // The whole text's box, for a measure of the whole and for the window.
+        EXPECT_EQ(measured(*cut, std::nullopt), wholeBox);
+        const auto shown = placed();
+        measured(*shown, c.cut);
+        QImage screen(kWidth, 300, QImage::Format_RGB32);
+        for (TAnnotation *annotation : {shown.get(), fresh.get()}) {
+            TPainterCanvas canvas(&screen);
+            annotation->Draw(canvas, oScreen, false);
+        }
+        EXPECT_EQ(shown->objectRect(), fresh->objectRect());
+    }
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "foundation/uMail.h"
 #include "foundation/uSaveOptions.h"
 #include "foundation/uSettingsFiles.h"
+#include "foundation/uSvgWriter.h"
 #include "model/uAnnotations.h"
 #include "model/uDebugDump.h"
 #include "model/uDrawingStrings.h"
@@ -22,6 +23,7 @@
 #include "window/uDrawingExport.h"
 #include "window/uPedigreeObject.h"
 
+#include <QBuffer>
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
@@ -38,6 +40,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <string>
 #include <utility>
@@ -725,6 +728,83 @@ TEST_F(DrawingExport, TheSvgFileRendersAsTheRecordedPictureDoes)
         for (int x = 0; x < played.width(); ++x)
             differing += straight.pixel(x, y) != played.pixel(x, y);
     EXPECT_EQ(differing, 0);
+}
+
+// The SVG is drawn from the frame measured once, on the canvas the export measures with: byte for
+// byte the SVG of the same frame whose drawing is measured again on the SVG's own canvas, for the
+// family as it stands, with a note never drawn, scrolled, with its texts at twice the scale, and
+// with a wide note that the window showed.
+TEST_F(DrawingExport, TheSvgDrawnFromTheFrameMeasuredOnceIsTheSvgMeasuredAgain)
+{
+    fSettings.setResolution(96, 96);
+    const auto addNote = [this](const QByteArray &text, int dx) {
+        auto note = std::make_unique<TAnnotation>();
+        note->stream() = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fnil Calibri;}}\\pard\\f0\\fs24 "
+                         + text + "\\par}";
+        note->setPX(pedigree().getSymbol(1)->pX() + dx);
+        note->setPY(pedigree().getSymbol(1)->pY());
+        note->copyPosition();
+        pedigree().addAnnotation(std::move(note));
+    };
+    // The export's SVG, and the SVG of its frame drawn as the controller draws a picture left to
+    // measure itself.
+    const auto bothSvgs = [this](const char *name) {
+        const QString file = path(QLatin1String(name));
+        scriptedPresenter().answerFile(file);
+        EXPECT_TRUE(fForm->saveDrawingAs(soEMF, nullptr));
+        QFile written(file);
+        EXPECT_TRUE(written.open(QIODevice::ReadOnly));
+        const QByteArray exported = written.readAll();
+
+        const TDrawingOriginScope keptOrigin;
+        QImage probe(1, 1, QImage::Format_RGB32);
+        TPainterCanvas measure(&probe);
+        const QSize size = object().pictureFrame(measure).size;
+        QByteArray again;
+        QBuffer buffer(&again);
+        buffer.open(QIODevice::WriteOnly);
+        const QPicture picture;
+        TSvgWriter svg(&buffer,
+                       size,
+                       QSize(picture.logicalDpiX(), picture.logicalDpiY()),
+                       fSettings.pixelsPerInch());
+        {
+            TPainterCanvas canvas(&svg);
+            canvas.painter()->fillRect(QRect(QPoint(0, 0), size), Qt::white);
+            svg.setPlacedAsPicture(true);
+            setDrawingOrigin(0, 0);
+            object().drawPedigree(pedigree(), canvas, clWhite, oMetafile, sendToFile);
+        }
+        return std::pair{exported, again};
+    };
+    QByteArray wideLine;
+    for (int i = 0; i < 10; ++i)
+        wideLine += "seen in clinic with both parents ";
+    struct TCase
+    {
+        const char *what;
+        std::function<void()> change;
+    };
+    for (const TCase &c :
+         {TCase{"as it stands", [] {}},
+          TCase{"a note never drawn", [&] { addNote("Seen in clinic", 400); }},
+          TCase{"scrolled", [] { setDrawingOrigin(-40, 25); }},
+          TCase{"texts at twice the scale", [this] { fSettings.setScaling(2.0f); }},
+          TCase{"a wide note shown",
+                [&] {
+                    addNote(wideLine, 200);
+                    QImage screen(900, 700, QImage::Format_RGB32);
+                    TPainterCanvas canvas(&screen);
+                    object().PaintTo(canvas);
+                }}}) {
+        SCOPED_TRACE(c.what);
+        c.change();
+        const auto [exported, again] = bothSvgs("frame.svg");
+        ASSERT_TRUE(exported.contains("</svg>"));
+        EXPECT_EQ(exported, again);
+        EXPECT_FALSE(inkOf(renderedSvg(exported)).isEmpty());
+    }
+    setDrawingOrigin(0, 0);
 }
 
 // The PNG is drawn band by band from the family, not from the picture; it is cut as the picture

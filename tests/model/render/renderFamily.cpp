@@ -21,6 +21,7 @@
 #include "admin/uUserDetails.h"
 #include "foundation/uAttributes.h"
 #include "foundation/uBaseClasses.h"
+#include "foundation/uBoundsCanvas.h"
 #include "foundation/uCanvas.h"
 #include "foundation/uDrawingOriginScope.h"
 #include "foundation/uFolders.h"
@@ -171,13 +172,42 @@ QImage blankImage(int width, int height)
     return image;
 }
 
-TExtent measure(TPedigree &pedigree)
+/** A canvas that measures for pictures that show no row below `lowestShown`. */
+class TMeasuringCanvas
 {
-    QImage scratch = blankImage(16, 16);
-    TPainterCanvas canvas(&scratch);
+public:
+    explicit TMeasuringCanvas(int lowestShown)
+        : fScratch(blankImage(16, 16))
+        , fCanvas(&fScratch)
+        , fBounds(fCanvas)
+    {
+        fBounds.setLowestWanted(lowestShown);
+    }
+    TCanvas &canvas() { return fBounds; }
+
+private:
+    QImage fScratch;
+    TPainterCanvas fCanvas;
+    TBoundsCanvas fBounds;
+};
+
+/** The extent, measured for pictures that show no row below `lowestShown`. */
+TExtent measure(TPedigree &pedigree, int lowestShown)
+{
+    TMeasuringCanvas measuring(lowestShown);
     TExtent e;
-    pedigree.getDimensions(canvas, e.oX, e.oY, e.width, e.height);
+    pedigree.getDimensions(measuring.canvas(), e.oX, e.oY, e.width, e.height);
     return e;
+}
+
+/**
+ * The lowest row any picture of the family shows, the screen's included: a picture is cut at
+ * kMaxSide rows below its top, which is the drawing's less the margin (a metafile's) or row 0.
+ * What is added to the family (an annotation, the key) lies below its top or raises it.
+ */
+int lowestRowShown(TPedigree &pedigree)
+{
+    return std::max(measure(pedigree, kMaxSide).oY, 0) + kMaxSide;
 }
 
 /**
@@ -207,7 +237,8 @@ void drawPedigree(
     showPendingUserSymbolMessages();
 }
 
-bool render(TPedigree &pedigree, const QString &file, TFormat format, eOutput kind)
+bool render(
+    TPedigree &pedigree, const QString &file, TFormat format, eOutput kind, int lowestShown)
 {
     const TColor background =
         kind == oMetafile || kind == oPrinter ? clWhite : settings().bkColour();
@@ -218,7 +249,7 @@ bool render(TPedigree &pedigree, const QString &file, TFormat format, eOutput ki
     // annotations are laid out in; no higher than a picture is, as the rows below the picture's
     // cut (a long annotation's, say) are never shown.
     {
-        const TExtent first = measure(pedigree);
+        const TExtent first = measure(pedigree, lowestShown);
         QImage screen = blankImage(std::max(first.width, 0) + kLayoutRoom,
                                    std::min(std::max(first.height, 0) + kLayoutRoom, kMaxSide));
         TPainterCanvas canvas(&screen);
@@ -226,7 +257,7 @@ bool render(TPedigree &pedigree, const QString &file, TFormat format, eOutput ki
         pedigree.draw(canvas, false, oScreen, first.oX, overlaps);
     }
 
-    const TExtent e = measure(pedigree);
+    const TExtent e = measure(pedigree, lowestShown);
     const int shiftX = kind == oMetafile ? e.oX - kMetafileMargin : 0;
     const int shiftY = kind == oMetafile ? e.oY - kMetafileMargin : 0;
     const int w = std::clamp(e.width - shiftX, 1, kMaxSide);
@@ -433,6 +464,7 @@ int main(int argc, char **argv)
         pedigree.setIsReadOnlyPedigree(parser.isSet(readOnly));
         pedigree.setIsPartialPedigree(parser.isSet(partial));
 
+        const int lowestShown = lowestRowShown(pedigree);
         if (parser.isSet(annotation)) {
             const std::optional<QByteArray> rtf = readDocument(parser.value(annotation));
             if (!rtf) {
@@ -441,9 +473,8 @@ int main(int argc, char **argv)
             }
             // Placed right of the drawing, as an annotation without a position is.
             addFreeAnnotation(pedigree, *rtf, 0, 0, &editor);
-            QImage scratch = blankImage(16, 16);
-            TPainterCanvas canvas(&scratch);
-            pedigree.checkAnnotationPositions(canvas);
+            TMeasuringCanvas measuring(lowestShown);
+            pedigree.checkAnnotationPositions(measuring.canvas());
         }
 
         if (editIndex >= 0) {
@@ -459,7 +490,7 @@ int main(int argc, char **argv)
             out.flush();
         }
 
-        if (!render(pedigree, target, *format, *kind)) {
+        if (!render(pedigree, target, *format, *kind, lowestShown)) {
             err << "Cannot write " << target << ".\n";
             result = 1;
         } else {
