@@ -63,8 +63,6 @@ QPicture printerDrawing(TPedigreeForm &window)
     QPicture drawing;
     const TDrawingOriginScope atOrigin(0, 0);
     window.PedigreeObject().copyToMetafile(drawing, oMetafile, sendToMemoryForPrinter);
-    const QRect drawn = drawing.boundingRect();
-    drawing.setBoundingRect(QRect(0, 0, drawn.right() + 64, drawn.bottom() + 64));
     return drawing;
 }
 

@@ -546,19 +546,12 @@ void TPedigreeObject::copyToMetafile(QPicture &metafile, eOutput putTo, eMetafil
     TPainterCanvas canvas(&metafile);
     // A picture being recorded is as large as what it holds so far: nothing at first. What lays
     // itself out in the area being drawn (an annotation's text, which draws only the lines in
-    // it) takes the drawing's extent, from the margin drawPedigree leaves, as that area. The
-    // picture's bounds are what it holds again afterwards.
-    int oX = 0;
-    int oY = 0;
-    int width = 0;
-    int height = 0;
-    fPedigree->getDimensions(canvas, oX, oY, width, height);
-    metafile.setBoundingRect(QRect(0,
-                                   0,
-                                   std::max(width - oX + 2 * kCopyMargin, 1),
-                                   std::max(height - oY + 2 * kCopyMargin, 1)));
+    // it) takes the picture's frame as that area. Afterwards the picture's bounds are its frame
+    // again, not what it holds, which leaves its texts out.
+    const QRect frame(QPoint(0, 0), pictureFrame(canvas).size);
+    metafile.setBoundingRect(frame);
     drawPedigree(*fPedigree, canvas, clWhite, putTo, metafileType);
-    metafile.setBoundingRect(QRect());
+    metafile.setBoundingRect(frame);
 }
 
 void TPedigreeObject::getDimensions(

@@ -159,7 +159,10 @@ public:
                        TCanvas &theCanvas,
                        QString &error,
                        int bandRows = bandedpng::kBandRows);
-    /** The family drawn into the metafile for the output. */
+    /**
+     * The family drawn into the metafile for the output, from the picture's frame's corner (the
+     * origin is put back afterwards); the metafile's bounding rectangle is the frame.
+     */
     void copyToMetafile(QPicture &metafile, eOutput putTo, eMetafileTypes metafileType);
     void getDimensions(TCanvas &canvas, TPedigree &pedigree, int &oX, int &oY, int &w, int &h);
 

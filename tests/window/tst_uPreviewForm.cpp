@@ -1,3 +1,4 @@
+#include "TDrawingFixtures.h"
 #include "TGeneratedPedigree.h"
 #include "TPdfPages.h"
 #include "TPixelComparison.h"
@@ -17,6 +18,7 @@
 #include "model/uPedigree.h"
 #include "model/uPedigreeBox.h"
 #include "model/uSymbols.h"
+#include "model/uTestResults.h"
 #include "window/forms/uOptionsForm.h"
 #include "window/forms/uPedigreeForm.h"
 #include "window/forms/uPreviewForm.h"
@@ -32,7 +34,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QPageLayout>
+#include <QPageSize>
 #include <QPainter>
+#include <QPdfWriter>
 #include <QPicture>
 #include <QPixmap>
 #include <QPrinter>
@@ -848,7 +853,7 @@ protected:
 
     /**
      * A generated family laid out, and recorded from the origin as the window records it for
-     * the printer, with the margin the window leaves beyond it.
+     * the printer, in its picture's frame.
      */
     QPicture laidOutDrawing(int persons,
                             std::uint32_t seed,
@@ -865,8 +870,6 @@ protected:
         QPicture drawing;
         const TDrawingOriginScope atOrigin(0, 0);
         object().copyToMetafile(drawing, oMetafile, sendToMemoryForPrinter);
-        const QRect drawn = drawing.boundingRect();
-        drawing.setBoundingRect(QRect(0, 0, drawn.right() + 64, drawn.bottom() + 64));
         return drawing;
     }
 
@@ -953,6 +956,44 @@ protected:
         return searchedText(path).remove(blanks);
     }
 
+    /**
+     * The preview as it paints itself, painted onto one page of the PDF file `path` as large as
+     * the form, at the screen's resolution.
+     */
+    static void paintPreview(TPreviewForm &form, const QString &path)
+    {
+        QPdfWriter writer(path);
+        const int ppi = TViewAttributes::screenPixelsPerInch();
+        writer.setResolution(ppi);
+        writer.setPageLayout(QPageLayout(
+            QPageSize(QSizeF(form.width() * 72.0 / ppi, form.height() * 72.0 / ppi),
+                      QPageSize::Point),
+            QPageLayout::Portrait,
+            QMarginsF()));
+        QPainter painter(&writer);
+        form.FormPaint(painter);
+    }
+
+    /**
+     * The words pdftotext finds on one page of the PDF file that have ink on the page rendered:
+     * a text drawn and clipped away is found, but shows nothing.
+     */
+    static QStringList wordsWithInk(const QString &file, int page, const QString &folder)
+    {
+        constexpr int kDpi = 300;
+        const QImage image = pdfPage(file, page, folder, kDpi);
+        QStringList shown;
+        for (const auto &[word, box] : pdfWords(file, page)) {
+            const QRect pixels =
+                QRectF(box.topLeft() * kDpi / 72.0, box.bottomRight() * kDpi / 72.0)
+                    .toAlignedRect()
+                    .intersected(image.rect());
+            if (!pixels.isEmpty() && !darkArea(image, pixels, 160).isEmpty())
+                shown << word;
+        }
+        return shown;
+    }
+
     /** The printer set to write the PDF file `path` on landscape sheets of the first page's set-up. */
     static void printToPdf(QPrinter &printer, const QString &path)
     {
@@ -989,6 +1030,107 @@ TEST_F(PedigreeFormPrint, ThePreviewComesAgainWhileItAsksForANewDrawing)
     EXPECT_EQ(drawingOrigin().Y, 9);
     EXPECT_FALSE(fForm->fIgnorePaint);
     setDrawingOrigin(0, 0);
+}
+
+// Texts that hang below the bottom row and beyond the rightmost symbol show whole in the fitted
+// and the paged print and in the preview: a daughter's four test results below her, her
+// brother's long name, and the typed family's names below their alleles. Each is found on a
+// sheet and has ink there, so none is drawn only to be clipped away.
+TEST_F(PedigreeFormPrint, EveryTextShowsInTheFittedAndPagedPrintAndInThePreview)
+{
+    ::settings().setDisplayPedigreeDescription(false);
+    ::settings().setPrintPopup(false);
+    ::settings().setConsangShown(false);
+    ::settings().setInfoSrc(false);
+    ::settings().setShowFirstName(true);
+    ::settings().setShowLastName(true);
+    ::settings().setShowTestResults(true);
+    const QStringList names = {
+        QStringLiteral("Gran"),
+        QStringLiteral("Grandad"),
+        QStringLiteral("Mum"),
+        QStringLiteral("Dad"),
+        QStringLiteral("Amy"),
+        QStringLiteral("Ben"),
+        QStringLiteral("Cal"),
+    };
+    const QStringList results = {QStringLiteral("BRCA1:positive"),
+                                 QStringLiteral("BRCA2:negative"),
+                                 QStringLiteral("MLH1:negative"),
+                                 QStringLiteral("MSH2:positive")};
+    const QString longName = QStringLiteral("Wolfeschlegelsteinhausenbergerdorff");
+    const struct
+    {
+        const char *fixture;
+        bool markers;
+        QStringList shown;
+    } cases[] = {
+        {"alleles", false, names + results + QStringList{longName}},
+        {"alleles", true, names},
+        {"separated", true, names},
+    };
+    QTemporaryDir folder;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.fixture << (c.markers ? " with" : " without")
+                                        << " markers");
+        const TDrawingFixture *fixture = findDrawingFixture(QString::fromLatin1(c.fixture));
+        ASSERT_NE(fixture, nullptr);
+        fixture->build(pedigree(), nullptr);
+        ::settings().setShowGeneticMarkers(c.markers);
+        if (!c.markers) {
+            // The bottom row: Amy at its left with her results, Cal at its right.
+            for (int i = 0; i < pedigree().numSymbols(); ++i) {
+                TSymbol *symbol = pedigree().getSymbol(i);
+                if (symbol->FirstName() == QLatin1String("Cal"))
+                    symbol->setLastName(longName);
+                if (symbol->FirstName() != QLatin1String("Amy"))
+                    continue;
+                for (const QString &result : results) {
+                    auto test = std::make_unique<TTestResult>();
+                    test->ttResultOutput = result;
+                    symbol->testResults().push_back(std::move(test));
+                }
+            }
+        }
+        bool useGraph = false;
+        object().resetStructuredPedigree(true, useGraph);
+
+        for (const bool paged : {false, true}) {
+            SCOPED_TRACE(paged ? "paged" : "fitted");
+            const QString stem =
+                folder.filePath(QStringLiteral("%1%2-%3")
+                                    .arg(QString::fromLatin1(c.fixture),
+                                         c.markers ? QStringLiteral("-markers") : QString(),
+                                         paged ? QStringLiteral("paged") : QStringLiteral("fitted")));
+            const QString print = stem + QStringLiteral(".pdf");
+            const QString preview = stem + QStringLiteral("-preview.pdf");
+            printToPdf(fForm->printer(), print);
+            scriptedPresenter().answerModal([&](QDialog &dialog) {
+                auto *form = dynamic_cast<TPreviewForm *>(&dialog);
+                EXPECT_NE(form, nullptr);
+                if (!form)
+                    return int(QDialog::Rejected);
+                form->FormShow();
+                if (paged)
+                    form->ShowActionExecute();
+                paintPreview(*form, preview);
+                scriptedPresenter().answerModal(QDialog::Accepted); // the print dialog
+                form->PrintActionExecute();
+                return form->result();
+            });
+            fForm->PrintPreviewAction()->trigger();
+            for (const QString &file : {print, preview}) {
+                SCOPED_TRACE(file.toStdString());
+                const int pages = int(pdfPageSizes(file).size());
+                ASSERT_GE(pages, 1);
+                QStringList shown;
+                for (int page = 1; page <= pages; ++page)
+                    shown += wordsWithInk(file, page, folder.path());
+                for (const QString &text : c.shown)
+                    EXPECT_TRUE(shown.contains(text)) << text.toStdString() << " does not show";
+            }
+        }
+    }
 }
 
 // Each sheet of the paged print plays only the part of the drawing that meets it; the sheets

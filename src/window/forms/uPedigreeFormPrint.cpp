@@ -17,13 +17,9 @@
 #include <QPicture>
 #include <QPrintDialog>
 
-#include <algorithm>
 #include <exception>
 
 namespace {
-
-/** Room left around the drawing in the printer's copy, as in the metafile exports. */
-constexpr int kDrawingMargin = 64;
 
 /** The annotations drawn where they stand, not positioned, while the preview is open. */
 class TAnnotationsUnbound
@@ -144,15 +140,9 @@ void TPedigreeForm::PrintActionExecute()
             while (result == TPreviewForm::kRebuild) {
                 QPicture &drawing = sharedMetafile();
                 drawing = QPicture();
+                // Framed as every picture of the whole drawing is, its texts within.
                 object.copyToMetafile(drawing, oMetafile, sendToMemoryForPrinter);
-                // The drawing starts a margin in from the picture's corner; as much is left
-                // beyond its far edges.
-                const QRect drawn = drawing.boundingRect();
-                drawing.setBoundingRect(QRect(0,
-                                              0,
-                                              std::max(drawn.right() + kDrawingMargin, 1),
-                                              std::max(drawn.bottom() + kDrawingMargin, 1)));
-                result = showPrintPreview(drawing, oScreen, drawn);
+                result = showPrintPreview(drawing, oScreen, drawing.boundingRect());
             }
         } catch (...) {
             fIgnorePaint = false;
