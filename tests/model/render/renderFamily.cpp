@@ -473,7 +473,10 @@ int main(int argc, char **argv)
             }
             // Placed right of the drawing, as an annotation without a position is.
             addFreeAnnotation(pedigree, *rtf, 0, 0, &editor);
-            TMeasuringCanvas measuring(lowestShown);
+            // The note is placed below the extent in unscaled pixels, which the pictures show at
+            // the drawing scale: the extent is measured down to the row shown lowest at it.
+            const double scaling = std::min(double(settings.scaling()), 1.0);
+            TMeasuringCanvas measuring(int(std::ceil(lowestShown / scaling)));
             pedigree.checkAnnotationPositions(measuring.canvas());
         }
 
