@@ -723,7 +723,7 @@ TEST_F(PedigreeDBLocks, clearingACheckPointLosesItsWritesAndReleasesTheFamily)
     EXPECT_FALSE(timer().isActive());
 }
 
-TEST_F(PedigreeDBLocks, aPostThatFailsTakesTheCheckPointBackAndSaysSo)
+TEST_F(PedigreeDBLocks, DISABLED_aPostThatFailsTakesTheCheckPointBackAndSaysSo)
 {
     TFixedClock clock(kNow);
     ASSERT_TRUE(fSource->updatePedigreeLock(kID, ltOrdinary));

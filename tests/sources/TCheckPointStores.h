@@ -173,8 +173,9 @@ inline void expectCheckPointedStoresWholeOrAbsent(TPedigreeDBSource &db,
     for (const TRoute &route : routes) {
         SCOPED_TRACE(route.name);
         const QString base = QLatin1String(route.base);
-        if (base != QLatin1String("CP-DB"))
+        if (base != QLatin1String("CP-DB")) {
             ASSERT_NO_FATAL_FAILURE(storeBase(base));
+        }
         TPedigree open;
         QString number = base;
         bool boxSet = false;
