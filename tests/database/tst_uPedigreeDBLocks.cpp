@@ -723,25 +723,25 @@ TEST_F(PedigreeDBLocks, clearingACheckPointLosesItsWritesAndReleasesTheFamily)
     EXPECT_FALSE(timer().isActive());
 }
 
-TEST_F(PedigreeDBLocks, DISABLED_aPostThatFailsTakesTheCheckPointBackAndSaysSo)
+TEST_F(PedigreeDBLocks, aPostThatFailsTakesTheCheckPointBackAndSaysSo)
 {
     TFixedClock clock(kNow);
     ASSERT_TRUE(fSource->updatePedigreeLock(kID, ltOrdinary));
+    QSqlQuery write(fModule->PedigreeDBConnection.database());
+    // A key checked only at the commit, broken inside the check-point: the database refuses
+    // the commit, as it refuses one whose connection is lost.
+    ASSERT_TRUE(write.exec(QStringLiteral("PRAGMA foreign_keys = ON")));
     ui().answerMessage(mrOk);
     ASSERT_TRUE(fSource->CreateCheckPoint(fPedigree));
-    QSqlQuery write(fModule->PedigreeDBConnection.database());
-    ASSERT_TRUE(write.exec(QStringLiteral("PRAGMA busy_timeout = 0")));
     ASSERT_TRUE(write.exec(
         QStringLiteral("UPDATE Pedigrees SET PedigreeName='Lost' WHERE PedigreeID=%1").arg(kID)));
+    ASSERT_TRUE(write.exec(QStringLiteral("CREATE TABLE CommitRefused (Ref INTEGER REFERENCES "
+                                          "Pedigrees(PedigreeID) DEFERRABLE INITIALLY DEFERRED)")));
+    ASSERT_TRUE(write.exec(QStringLiteral("INSERT INTO CommitRefused VALUES (-77)")));
     write.finish();
-    // Another workstation in the middle of reading: the database cannot take the commit.
-    std::optional<QSqlQuery> reading(std::in_place, other());
-    ASSERT_TRUE(reading->exec(QStringLiteral("SELECT PedigreeID FROM Pedigrees")));
-    ASSERT_TRUE(reading->next());
     ui().answerMessage(mrOk); // the database's report
     ui().answerMessage(mrOk);
     EXPECT_FALSE(fSource->PostFromCheckPoint());
-    reading.reset();
     EXPECT_FALSE(fSource->PedigreeIsCheckPointed());
     EXPECT_FALSE(fSource->transactionOpen());
     EXPECT_FALSE(fModule->PedigreeDBConnection.transactionOpen());

@@ -72,6 +72,16 @@ inline QStringList withoutLockKind(QStringList rows)
     return rows;
 }
 
+// Opening a family to append it is logged as every opening is: the log is no part of the store.
+inline QStringList withoutOpenings(QStringList rows)
+{
+    rows.removeIf([](const QString &row) {
+        return row.startsWith(QLatin1String("useractionlog "), Qt::CaseInsensitive)
+               && row.endsWith(QLatin1String(" PedigreeAction=1"));
+    });
+    return rows;
+}
+
 inline void expectCheckPointedStoresWholeOrAbsent(TPedigreeDBSource &db,
                                                   TOrvaneSource &source,
                                                   const QString &folder,
@@ -191,7 +201,9 @@ inline void expectCheckPointedStoresWholeOrAbsent(TPedigreeDBSource &db,
         exec(refusal.refuse);
         const QStringList before = storedrows::everyRow(database);
         EXPECT_FALSE(route.store(open));
-        EXPECT_EQ(storedrows::rowDifferences(storedrows::everyRow(database), before), "");
+        EXPECT_EQ(storedrows::rowDifferences(withoutOpenings(storedrows::everyRow(database)),
+                                             withoutOpenings(before)),
+                  "");
         EXPECT_EQ(open.numSymbols(), 3);
         EXPECT_TRUE(db.PedigreeIsCheckPointed());
         exec(refusal.allow);
@@ -200,8 +212,9 @@ inline void expectCheckPointedStoresWholeOrAbsent(TPedigreeDBSource &db,
         ui.reset();
         ASSERT_TRUE(db.PostFromCheckPoint());
         EXPECT_TRUE(ui.messages.empty());
-        EXPECT_EQ(storedrows::rowDifferences(withoutLockKind(storedrows::everyRow(other)),
-                                             withoutLockKind(before)),
+        EXPECT_EQ(storedrows::rowDifferences(
+                      withoutOpenings(withoutLockKind(storedrows::everyRow(other))),
+                      withoutOpenings(withoutLockKind(before))),
                   "");
         EXPECT_EQ(countOf(other, people.arg(base, QStringLiteral("Tomas"))), 1);
 

@@ -352,8 +352,8 @@ TEST_F(InsertPedigreeDrawn, theKeyNamesEachDiseaseOnceAndStandsClearOfTheFamilyA
 // is opened again.
 TEST_F(InsertPedigreeDrawn, theInsertedPeoplesTestResultsAreDrawnAtOnceAsWhenOpenedAgain)
 {
-    exec(QStringLiteral("INSERT INTO Tests (TestID, Name, TestKind) VALUES (701, 'Mammogram', 1), "
-                        "(702, 'CA125', 2)"));
+    exec(QStringLiteral("INSERT INTO Tests (TestID, Name, TestKind) VALUES (9701, 'Breast MRI', 1), "
+                        "(9702, 'CA125', 2)"));
     const struct TShownAgain
     {
         bool shown = settings().showTestResults();
@@ -363,12 +363,12 @@ TEST_F(InsertPedigreeDrawn, theInsertedPeoplesTestResultsAreDrawnAtOnceAsWhenOpe
     QByteArray file = insertedFamilyFile();
     file.replace("1 NAME Beatrice/Stoneleigh/\r\n",
                  "1 NAME Beatrice/Stoneleigh/\r\n1 _CLASS 1 1\r\n"
-                 "2 _TEST Mammogram\r\n3 _TESTKIND 1\r\n3 _TESTRESULT 1.000\r\n"
+                 "2 _TEST Breast MRI\r\n3 _TESTKIND 1\r\n3 _TESTRESULT 1.000\r\n"
                  "2 _TEST CA125\r\n3 _TESTKIND 2\r\n3 _TESTRESULT 35.500\r\n"
                  "3 _TESTDETAIL raised\r\n");
     file.replace("1 NAME Sam/Stoneleigh/\r\n",
                  "1 NAME Sam/Stoneleigh/\r\n1 _CLASS 1 1\r\n"
-                 "2 _TEST Mammogram\r\n3 _TESTKIND 1\r\n3 _TESTRESULT 0.000\r\n");
+                 "2 _TEST Breast MRI\r\n3 _TESTKIND 1\r\n3 _TESTRESULT 0.000\r\n");
     const auto drawnTexts = [this] {
         TDrawnLayout drawn(family(), 96);
         logOn(TUserDetails::kEditor); // the drawing was made for an editor of its own
@@ -383,7 +383,7 @@ TEST_F(InsertPedigreeDrawn, theInsertedPeoplesTestResultsAreDrawnAtOnceAsWhenOpe
     EXPECT_TRUE(ui().messages.empty()) << ui().messages.front().instruction.toStdString();
     ASSERT_EQ(family().numSymbols(), 6);
     const QStringList inserted = drawnTexts();
-    for (const char *result : {"Mammogram +ve", "CA125 35.5", "raised", "Mammogram -ve"})
+    for (const char *result : {"Breast MRI +ve", "CA125 35.5", "raised", "Breast MRI -ve"})
         EXPECT_TRUE(inserted.contains(QLatin1String(result)))
             << result << " in " << inserted.join(QStringLiteral(" | ")).toStdString();
 
