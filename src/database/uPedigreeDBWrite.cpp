@@ -123,10 +123,13 @@ int TPedigreeDBSource::writeStatement(const QString &sql,
     // The edit whose write failed is lost already, and its failure was told.
     if (fEditWriteFailed)
         throw TDatabaseError(*fEditWriteFailed);
-    if (const std::optional<int> rows = writeLockChecked(sql, values))
-        return *rows;
     try {
+        // The family's lock that cannot be read fails the write as its statement would.
+        if (const std::optional<int> rows = writeLockChecked(sql, values))
+            return *rows;
         reportAndThrow(*fPedigreeConnection);
+    } catch (const TLockLostError &) {
+        throw;
     } catch (const TDatabaseError &error) {
         if (fEditsOpen > 0)
             fEditWriteFailed = error.what();

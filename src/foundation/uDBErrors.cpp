@@ -4,6 +4,8 @@
 
 #include <QSqlError>
 
+#include <utility>
+
 namespace {
 
 const QString kLineBreak = QStringLiteral("\r\n");
@@ -67,13 +69,27 @@ void TDBConnection::setLastError(const QSqlError &error, const QString &source)
     addError(source.isEmpty() ? fDriver : source, error.text());
 }
 
+void TDBConnection::editEnded()
+{
+    fEditsOpen = fEditsOpen > 0 ? fEditsOpen - 1 : 0;
+    if (fEditsOpen == 0)
+        fEditReported = false;
+}
+
+bool TDBConnection::takesReport() const
+{
+    if (fEditsOpen == 0)
+        return true;
+    return !std::exchange(fEditReported, true);
+}
+
 void showDBErrors(const TDBConnection &Connection, const QString &Context, bool TryAgain)
 {
     try {
         // Copied first: a message loop running under the dialog may start another call on the
         // same connection.
         const QList<TDBError> errors = Connection.errors();
-        if (errors.isEmpty())
+        if (errors.isEmpty() || !Connection.takesReport())
             return;
         const std::optional<QString> source = Connection.dataSource();
         const QString instruction = source ? QStringLiteral("An error occurred ")

@@ -55,17 +55,31 @@ public:
      */
     void setLastError(const QSqlError &error, const QString &source = QString());
 
+    /**
+     * One edit of the user's begins or ends on the connection; they nest. Inside one, only the
+     * first failure is reported (showDBErrors): the edit has failed with it, and any read or
+     * write that fails after it in the same edit is the same failure, which the user has seen.
+     */
+    void editBegun() { ++fEditsOpen; }
+    void editEnded();
+    /** Whether a failure is to be reported now; inside an edit, one is only once. */
+    bool takesReport() const;
+
 private:
     QString fName;
     QString fDriver;
     bool fFileDatabase = false;
     QList<TDBError> fErrors;
+    int fEditsOpen = 0;
+    // A failure of the open edit has been reported.
+    mutable bool fEditReported = false;
 };
 
 /**
  * Shows each error of the connection's last failing call, in order, one error message each,
  * titled by the connection's name and `Context`. With `TryAgain` the message says the program
- * will try once more. Throws nothing; retrying is the caller's business.
+ * will try once more. Inside an edit whose failure was reported, shows nothing (the errors stay
+ * on the connection). Throws nothing; retrying is the caller's business.
  */
 void showDBErrors(const TDBConnection &Connection,
                   const QString &Context = QString(),

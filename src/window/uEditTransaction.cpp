@@ -11,11 +11,33 @@
 
 #include <unordered_set>
 
+namespace {
+
+/** The connection reports only the first failure of the edit while it lives. */
+class TOneReport
+{
+public:
+    explicit TOneReport(TDBConnection &connection)
+        : fConnection(connection)
+    {
+        fConnection.editBegun();
+    }
+    ~TOneReport() { fConnection.editEnded(); }
+    TOneReport(const TOneReport &) = delete;
+    TOneReport &operator=(const TOneReport &) = delete;
+
+private:
+    TDBConnection &fConnection;
+};
+
+} // namespace
+
 struct TEditTransaction::TState
 {
     TState(TPedigreeDBSource &source, TPedigree &pedigree)
         : source(source)
         , pedigree(pedigree)
+        , oneReport(source.pedigreeConnection()->connection())
         , transaction(source)
     {
         source.editBegun();
@@ -26,6 +48,8 @@ struct TEditTransaction::TState
 
     TPedigreeDBSource &source;
     TPedigree &pedigree;
+    // Begun before the transaction and ended after it, which a failure may roll back.
+    TOneReport oneReport;
     TWriteTransaction transaction;
     // The point of the transaction already open (a check-point's) where this edit began; empty
     // when the edit began a transaction of its own.

@@ -30,6 +30,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTableWidget>
+#include <QTabWidget>
 
 #include <gtest/gtest.h>
 
@@ -881,6 +882,68 @@ TEST_F(StoredFamilyWindow, AFailedStoreOfTheIndividualFormIsToldOnce)
                           q("The change could not be stored in the database.")}));
         EXPECT_EQ(familyOnScreen(window().Pedigree()), family);
         EXPECT_EQ(storedIndividuals(pedigreeDB()), stored);
+    }
+}
+
+// The database gone while the family is open (every table away, so that the lock, the list of
+// tests and the individuals can no longer be read), a name typed on the individual data form and
+// OK pressed, on whichever page: the first statement that fails is told with the database's
+// report, then once that the change could not be stored, and no read of the form that fails after
+// it tells its report again. The family on screen is as it was.
+TEST_F(StoredFamilyWindow, AFormOverADatabaseGoneTellsItsFailureOnce)
+{
+    struct Case
+    {
+        const char *name;
+        const char *page;
+    };
+    const Case cases[] = {
+        {"on the first page", "IdentifyingPage"},
+        {"after the test results page", "TestResultsTab"},
+        {"after the diagnoses page", "ManifestationsTab"},
+    };
+    {
+        QSqlQuery tables(pedigreeDB());
+        ASSERT_TRUE(tables.exec(q("SELECT name FROM sqlite_master WHERE type = 'table' AND "
+                                  "name NOT LIKE 'sqlite_%'")));
+        QStringList names;
+        while (tables.next())
+            names << tables.value(0).toString();
+        for (const QString &name : names)
+            ASSERT_TRUE(QSqlQuery(pedigreeDB())
+                            .exec(q("ALTER TABLE \"%1\" RENAME TO \"%1_gone\"").arg(name)))
+                << name.toStdString();
+    }
+    TIndDataForm form(fWindow.get());
+    form.basePedigree = &window().Pedigree();
+    const TScopedInstance<IModelForms> formInPlace(form);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        selectAlone("10014");
+        const QStringList family = familyOnScreen(window().Pedigree());
+        scriptedPresenter().reset();
+        // The form reads the list of tests as it opens: that failure is told first.
+        scriptedPresenter().answerMessage(mrOk);
+        scriptedPresenter().answerModal([&c](QDialog &dialog) {
+            auto *pages = dialog.findChild<QTabWidget *>(q("PageControl"));
+            pages->setCurrentWidget(dialog.findChild<QWidget *>(q(c.page)));
+            pages->setCurrentIndex(0);
+            dialog.findChild<QLineEdit *>(q("propFirstName"))->setText(q("Typed"));
+            dialog.findChild<QPushButton *>(q("OKBtn"))->click();
+            return dialog.result();
+        });
+        for (int i = 0; i < 16; ++i)
+            scriptedPresenter().answerMessage(mrOk);
+        fWindow->FormKeyUp(Qt::Key_F6, {});
+
+        QStringList told;
+        for (const TMessageRequest &message : scriptedPresenter().messages)
+            told << toldAs(message) + q(": ") + message.content.section(q("Error: "), 1);
+        EXPECT_EQ(
+            joined(told),
+            joined({q("the database's report: no such table: Tests Unable to execute statement"),
+                    q("The change could not be stored in the database.: ")}));
+        EXPECT_EQ(familyOnScreen(window().Pedigree()), family);
     }
 }
 
