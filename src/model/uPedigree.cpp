@@ -161,18 +161,18 @@ bool TPedigree::admitRelationship(TRelationship *relationship) const
     if (!relationship || (!relationship->Mum() && !relationship->Dad()))
         return false;
 
-    // Two tests, one after the other: a man given as Mum moves over, then a
-    // woman given as Dad moves over. Partners of the same or unknown sex keep
-    // the order these two tests leave them in.
-    auto swapPartners = [&relationship] {
+    // A man given as Mum, or a woman given as Dad, moves over to the other side when his or her
+    // partner is not of the same sex. Two women or two men keep their order, the one their
+    // children name them in: swapped, a child added to the partnership would take its parents
+    // the other way round from its brothers and sisters, a couple of its own.
+    const auto sexOf = [](const TSymbol *partner) { return partner ? partner->sex() : sexUnknown; };
+    const eSexes mumSex = sexOf(relationship->Mum());
+    const eSexes dadSex = sexOf(relationship->Dad());
+    if ((mumSex == male && dadSex != male) || (dadSex == female && mumSex != female)) {
         TSymbol *mum = relationship->Mum();
         relationship->setMum(relationship->Dad());
         relationship->setDad(mum);
-    };
-    if (relationship->Mum() && relationship->Mum()->sex() == male)
-        swapPartners();
-    if (relationship->Dad() && relationship->Dad()->sex() == female)
-        swapPartners();
+    }
 
     TSymbol *mum = relationship->Mum();
     TSymbol *dad = relationship->Dad();

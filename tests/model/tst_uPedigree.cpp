@@ -372,15 +372,17 @@ struct TSwapCase
     bool swapped;
 };
 
-TEST_F(Pedigree, addRelationshipPutsTheWomanInMumByTwoTestsInTurn)
+// A woman goes to Mum and a man to Dad unless both partners are of one sex: two women or two
+// men keep the order their children name them in.
+TEST_F(Pedigree, addRelationshipPutsTheWomanInMumUnlessBothAreOfOneSex)
 {
     const TSwapCase cases[] = {
         {"woman and man", female, male, false},
         {"man and woman", male, female, true},
         {"man and unknown", male, sexUnknown, true},
         {"unknown and woman", sexUnknown, female, true},
-        {"two men", male, male, true},
-        {"two women", female, female, true},
+        {"two men", male, male, false},
+        {"two women", female, female, false},
         {"two unknown", sexUnknown, sexUnknown, false},
         {"man alone as mum", male, -1, true},
         {"woman alone as dad", -1, female, true},
@@ -464,7 +466,7 @@ TEST_F(Pedigree, addRelationshipRefusesAKnownCoupleAndOneWithoutPartners)
     writer.clear();
 
     // The same couple given the other way round: the sex swap makes it the same
-    // order, and two women keep the order that shows the either-order test.
+    // order. Two women keep their order; given again in it, they are refused as well.
     EXPECT_EQ(pedigree.addRelationship(partnership(man, woman)), nullptr);
     EXPECT_EQ(pedigree.addRelationship(partnership(nullptr, nullptr)), nullptr);
     TSymbol *otherWoman = person(pedigree, female);

@@ -237,6 +237,9 @@ struct TRelativesSequence
     bool undoneWhole;
     // What the sequence should leave, checked on the window and on the family read back.
     std::function<void(TRelativesSteps &)> check;
+    // A warning each opening of the family stored by the sequence gives (the first before any
+    // question): its text ends so.
+    const char *warnedOf = nullptr;
 };
 
 inline std::string sequenceLines(const QStringList &list)
@@ -257,6 +260,8 @@ inline void runRelativesSequence(TPedigreeForm &form,
     TRelativesSteps steps(form, database, reopen);
     const QStringList before = steps.family();
     scriptedPresenter().reset();
+    if (sequence.warnedOf)
+        scriptedPresenter().answerMessage(mrOk);
     for (int q = 0; q < sequence.questions; ++q)
         scriptedPresenter().answerMessage(mrYes);
     sequence.run(steps);
@@ -265,7 +270,8 @@ inline void runRelativesSequence(TPedigreeForm &form,
     for (const TMessageRequest &message : scriptedPresenter().messages) {
         if (message.instruction == QLatin1String("Make partner parent of the children?"))
             ++asked;
-        else
+        else if (sequence.warnedOf == nullptr
+                 || !message.instruction.endsWith(QLatin1String(sequence.warnedOf)))
             ADD_FAILURE() << "told: " << message.instruction.toStdString() << " / "
                           << message.content.toStdString();
     }
@@ -281,6 +287,8 @@ inline void runRelativesSequence(TPedigreeForm &form,
     }
 
     scriptedPresenter().reset();
+    if (sequence.warnedOf)
+        scriptedPresenter().answerMessage(mrOk);
     reopen();
     ASSERT_FALSE(::testing::Test::HasFatalFailure());
     EXPECT_EQ(sequenceLines(steps.family()), sequenceLines(edited));
@@ -350,6 +358,8 @@ inline void expectTheParentsOneCouple(TRelativesSteps &t)
 // program may have left them.
 constexpr const char *kParentsOfNoKnownSex =
     "UPDATE Individuals SET IndividualGender=2 WHERE InternalIndividualID IN (10011, 10012)";
+constexpr const char *kParentsBothWomen =
+    "UPDATE Individuals SET IndividualGender=1 WHERE InternalIndividualID IN (10011, 10012)";
 constexpr const char *kParentsWrittenFatherFirst =
     "UPDATE Relationships SET Spouse1=10011, Spouse2=10012 WHERE RelationshipID=931";
 
@@ -596,6 +606,20 @@ inline const TRelativesSequence kRelativesSequences[] = {
          expectTheParentsOneCouple(t);
          EXPECT_EQ(t.parentsOf("D"), "10012+10011");
      }},
+    // Two mothers: the children's links still tell which one the family's lines call the
+    // father, and the parentage check says that one is a woman.
+    {"the parents both women, written father first",
+     [](TRelativesSteps &t) {
+         t.stored({kParentsBothWomen, kParentsWrittenFatherFirst});
+         t.daughterOf("10012", "D");
+     },
+     0,
+     false,
+     [](TRelativesSteps &t) {
+         expectTheParentsOneCouple(t);
+         EXPECT_EQ(t.parentsOf("D"), "10012+10011");
+     },
+     " is a female father!"},
     {"the parents of no known sex, written mother first",
      [](TRelativesSteps &t) {
          t.stored({kParentsOfNoKnownSex});

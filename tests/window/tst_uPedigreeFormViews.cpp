@@ -1,12 +1,17 @@
+#include "TCopyPairs.h"
 #include "TEditorLogOn.h"
 #include "TFamilyConsistency.h"
 #include "TLayoutFixture.h"
 #include "TLibraryFixture.h"
-#include "TScriptedPresenter.h"
 #include "TPlacedFamilyWindow.h"
+#include "TScriptedPresenter.h"
 #include "TWindowFixture.h"
+#include "admin/forms/uDBDiseasesEditForm.h"
+#include "admin/forms/uEditPedsForm.h"
+#include "admin/forms/uUserDetailsForms.h"
 #include "database/uPedigreeDB.h"
 #include "database/uPedigreeDataModule.h"
+#include "dataentry/forms/uTestAdministrationForm.h"
 #include "foundation/uAttributes.h"
 #include "foundation/uBaseClasses.h"
 #include "foundation/uCanvas.h"
@@ -766,6 +771,169 @@ TEST_F(CheckPointActions, AHostGetsNoRowWhileTheWindowHoldsACheckPoint)
     EXPECT_EQ(family().getSymbol(family().numSymbols() - 1)->PtNo().toInt(), number);
     for (int i = 0; i + 1 < family().numSymbols(); ++i)
         EXPECT_NE(family().getSymbol(i)->PtNo().toInt(), number) << "no one else has his number";
+}
+
+namespace {
+
+/** Every table of both databases as another workstation reads it, the families' locks aside. */
+std::vector<std::map<QString, QStringList>> everyTableSeenElsewhere()
+{
+    std::vector<std::map<QString, QStringList>> tables;
+    for (TDataConnection *connection :
+         {&PedigreeDataModule()->PedigreeDBConnection, &PedigreeDataModule()->UserDataConnection}) {
+        const QString name = QStringLiteral("elsewhere");
+        {
+            QSqlDatabase other = QSqlDatabase::cloneDatabase(connection->database(), name);
+            if (other.open())
+                tables.push_back(copypairs::databaseDump(other));
+        }
+        QSqlDatabase::removeDatabase(name);
+    }
+    return tables;
+}
+
+/** Every table of both databases as the window's connections read them, the locks aside. */
+std::vector<std::map<QString, QStringList>> everyTableSeenHere()
+{
+    return {copypairs::databaseDump(PedigreeDataModule()->PedigreeDBConnection.database()),
+            copypairs::databaseDump(PedigreeDataModule()->UserDataConnection.database())};
+}
+
+std::string asText(const std::vector<std::map<QString, QStringList>> &tables)
+{
+    std::string text;
+    for (const auto &database : tables)
+        text += copypairs::asText(database) + "====\n";
+    return text;
+}
+
+constexpr const char *kHeldByTheCheckPoint =
+    "The pedigree window holds a checkpoint, so nothing else can be written to the database now.";
+
+} // namespace
+
+// While the window holds a check-point, each tool that writes lists (or families) on the pedigree
+// connection is refused before it shows, and changes no row. The check-point is as it was:
+// "Post changes" stores what was written in it, "Clear checkpoint" takes it back, and either way
+// the connection holds no transaction after it, so a family made next is seen by every
+// workstation.
+TEST_F(CheckPointActions, AListToolBesideACheckPointIsRefusedAndThePostOrClearStillHolds)
+{
+    logOn({TUserDetails::kEditor, TUserDetails::kAdministrator});
+    struct Case
+    {
+        const char *title;
+        std::function<void()> open;
+    };
+    const Case cases[] = {
+        {"User administration", [] { UserAdministration(); }},
+        {"Edit database diseases", [] { editDatabaseDiseases(&window()); }},
+        {"Edit pedigree details", [] { editPedigreeDetails(&window()); }},
+        {"Test descriptions and types",
+         [] {
+             TTestAdministrationForm form(&window());
+             form.execute();
+         }},
+    };
+    int made = 0;
+    for (const Case &c : cases) {
+        for (const bool post : {true, false}) {
+            SCOPED_TRACE(std::string(c.title) + (post ? ", posted" : ", cleared"));
+            const std::string stored = asText(everyTableSeenElsewhere());
+            undoManager()->startAgain();
+            ASSERT_NO_FATAL_FAILURE(createCheckPoint());
+            writeMark();
+            editWithHistory();
+            const std::string inTheCheckPoint = asText(everyTableSeenHere());
+
+            scriptedPresenter().answerMessage(mrOk);
+            c.open();
+            ASSERT_EQ(scriptedPresenter().messages.size(), 1u);
+            EXPECT_EQ(scriptedPresenter().messages[0].title, QString::fromLatin1(c.title));
+            EXPECT_EQ(scriptedPresenter().messages[0].instruction,
+                      QString::fromLatin1(kHeldByTheCheckPoint));
+            EXPECT_TRUE(scriptedPresenter().modals.empty()) << "no form is shown";
+            scriptedPresenter().reset();
+            EXPECT_EQ(asText(everyTableSeenHere()), inTheCheckPoint);
+            ASSERT_TRUE(source().PedigreeIsCheckPointed());
+
+            if (post)
+                window().CheckPointPostActionExecute();
+            else
+                window().CheckPointClearActionExecute();
+            for (const TMessageRequest &told : scriptedPresenter().messages)
+                ADD_FAILURE() << told.title.toStdString() << ": " << told.instruction.toStdString();
+            scriptedPresenter().reset();
+            EXPECT_FALSE(source().PedigreeIsCheckPointed());
+            EXPECT_FALSE(PedigreeDataModule()->PedigreeDBConnection.transactionOpen());
+            EXPECT_EQ(asText(everyTableSeenElsewhere()), post ? inTheCheckPoint : stored);
+            EXPECT_EQ(markStored(), post);
+            if (markStored()) {
+                QSqlQuery q(database());
+                ASSERT_TRUE(q.exec(
+                    QStringLiteral("DELETE FROM pedigreeSnapshots WHERE pedigreeSnapshotID=9100")));
+            }
+
+            // The next family is stored at once, for every workstation to see.
+            const QString number = QStringLiteral("NEXT-%1").arg(++made);
+            ASSERT_GT(createPedigree(number.toLatin1().constData()), 0);
+            const std::string seen = asText(everyTableSeenElsewhere());
+            EXPECT_NE(seen.find("=" + number.toStdString()), std::string::npos)
+                << "the new family's row is seen elsewhere";
+        }
+    }
+}
+
+// A Post the database refuses takes the check-point back and says so once; the window then
+// shows the family as stored, and the connection holds no transaction. A close whose Post is
+// refused does the same, and the family made next is seen by every workstation.
+TEST_F(CheckPointActions, APostTheDatabaseRefusesShowsTheFamilyAsStoredFromTheButtonOrTheClose)
+{
+    const std::string stored = asText(everyTableSeenElsewhere());
+    QSqlQuery write(database());
+    // A key checked only at the commit, broken inside the check-point: the database refuses
+    // the commit, as it refuses one whose connection is lost.
+    ASSERT_TRUE(write.exec(QStringLiteral("PRAGMA foreign_keys = ON")));
+    // A check-point with a row and an edit in it, whose commit the database will refuse; then
+    // the command, answered as given, which must tell the refusal once.
+    const auto refusedPost = [this, &write, &stored](std::initializer_list<int> answers,
+                                                     const std::function<void()> &command) {
+        ASSERT_NO_FATAL_FAILURE(createCheckPoint());
+        writeMark();
+        editWithHistory();
+        ASSERT_TRUE(write.exec(QStringLiteral(
+            "CREATE TABLE CommitRefused (Ref INTEGER REFERENCES Pedigrees(PedigreeID) "
+            "DEFERRABLE INITIALLY DEFERRED)")));
+        ASSERT_TRUE(write.exec(QStringLiteral("INSERT INTO CommitRefused VALUES (-77)")));
+        write.finish();
+        for (const int answer : answers)
+            scriptedPresenter().answerMessage(answer);
+        command();
+        int told = 0;
+        for (const TMessageRequest &message : scriptedPresenter().messages)
+            told += message.instruction
+                    == QLatin1String("The changes could not be posted: nothing since the "
+                                     "checkpoint was kept.");
+        EXPECT_EQ(told, 1);
+        EXPECT_EQ(scriptedPresenter().pending(), 0u);
+        scriptedPresenter().reset();
+        EXPECT_FALSE(PedigreeDataModule()->PedigreeDBConnection.transactionOpen());
+        EXPECT_FALSE(markStored());
+        EXPECT_EQ(asText(everyTableSeenElsewhere()), stored);
+    };
+
+    // The database's report, then the refusal.
+    refusedPost({mrOk, mrOk}, [] { window().CheckPointPostActionExecute(); });
+    EXPECT_FALSE(source().PedigreeIsCheckPointed());
+    expectReloaded();
+
+    // "Yes" to saving the changes, then as above.
+    refusedPost({mrYes, mrOk, mrOk}, [] { window().close(); });
+    EXPECT_EQ(isInUse(), int(ltNone)) << "the family is released";
+
+    ASSERT_GT(createPedigree("NEXT-1"), 0);
+    EXPECT_NE(asText(everyTableSeenElsewhere()).find("=NEXT-1"), std::string::npos)
+        << "the new family's row is seen elsewhere";
 }
 
 // "Create checkpoint" on a family the user may only read opens nothing.
