@@ -510,7 +510,7 @@ inline QStringList namedRows(const QSqlDatabase &db, const QString &number)
 }
 
 /** A route that writes over a family of the clinic or releases one. */
-enum class eRightsRoute { checkIn, copyToCentre, copyForm, ignore };
+enum class eRightsRoute { checkOut, checkIn, copyToCentre, copyForm, ignore };
 
 /** Who holds the clinic's "10" by its check-out mark. */
 enum class eClinicHolder {
@@ -794,6 +794,66 @@ protected:
     {
         TCopyEntryList list = entries(texts);
         ignoreCheckedOutPedigrees(list, laptop(), central(), centralUser(), laptopUser());
+    }
+    /**
+     * The family taken by the route (the laptop's ticked entry for a check-in or "Ignore"), Yes
+     * to every question; how many families it copied.
+     */
+    int copiedBy(copypairs::eRightsRoute route, const QString &number)
+    {
+        using copypairs::eRightsRoute;
+        for (int i = 0; i < 4; ++i)
+            ui().answerMessage(mrYes);
+        const QString entry = QStringLiteral("[x] ") + number;
+        switch (route) {
+        case eRightsRoute::checkOut:
+            return checkOut({number}).copied;
+        case eRightsRoute::checkIn:
+            return checkIn({entry}).copied;
+        case eRightsRoute::copyToCentre:
+            return copyToCentre({number}).copied;
+        case eRightsRoute::copyForm: {
+            TCopyEntryList list = entries({number});
+            return copyCheckedPedigrees(list,
+                                        laptop(),
+                                        central(),
+                                        laptopUser(),
+                                        centralUser(),
+                                        ckJustCopy,
+                                        uaCopiedIn)
+                .copied;
+        }
+        case eRightsRoute::ignore:
+            release({entry});
+            return 0;
+        }
+        return 0;
+    }
+    /** The family copied to the laptop and erased at the clinic: "Copy to centre" lists it. */
+    void onlyTheLaptopHolds(const QString &number)
+    {
+        ui().answerMessage(mrOk);
+        TCopyEntryList list = entries({number});
+        ASSERT_EQ(
+            copyCheckedPedigrees(
+                list, central(), laptop(), centralUser(), laptopUser(), ckJustCopy, uaCopiedOut)
+                .copied,
+            1);
+        fSource->EraseFamily(number, false);
+    }
+    /** Every table of the four databases, the families' locks aside. */
+    std::vector<std::map<QString, QStringList>> everyTable()
+    {
+        return {copypairs::databaseDump(pedigreeDB()),
+                copypairs::databaseDump(userDB()),
+                copypairs::databaseDump(laptop().database()),
+                copypairs::databaseDump(laptopUser().database())};
+    }
+    void expectEveryTableAsBefore(const std::vector<std::map<QString, QStringList>> &before)
+    {
+        const auto after = everyTable();
+        for (std::size_t db = 0; db < before.size(); ++db)
+            EXPECT_EQ(copypairs::asText(after[db]), copypairs::asText(before[db])) << db;
     }
     /** One user row of each individual of the showcase family, and one of a stranger. */
     void addUserRows(const QString &number)
@@ -1162,13 +1222,6 @@ protected:
                 exec(QStringLiteral("ALTER TABLE Pedigrees DROP COLUMN ") + QLatin1String(column));
         }
 
-        const auto everyTable = [this] {
-            return std::vector<std::map<QString, QStringList>>{
-                copypairs::databaseDump(pedigreeDB()),
-                copypairs::databaseDump(userDB()),
-                copypairs::databaseDump(laptop().database()),
-                copypairs::databaseDump(laptopUser().database())};
-        };
         const auto before = everyTable();
         const auto rowsIn = [&number](const QSqlDatabase &db) {
             return copypairs::familyDump(db, db, number, {});
@@ -1179,29 +1232,7 @@ protected:
         ASSERT_GT(clinicRows, 1);
         ASSERT_NE(clinicBefore, laptopBefore);
 
-        for (int i = 0; i < 4; ++i)
-            ui().answerMessage(mrYes);
-        const QString entry = QStringLiteral("[x] ") + number;
-        int copied = 0;
-        switch (c.route) {
-        case eRightsRoute::checkIn:
-            copied = checkIn({entry}).copied;
-            break;
-        case eRightsRoute::copyToCentre:
-            copied = copyToCentre({number}).copied;
-            break;
-        case eRightsRoute::copyForm: {
-            TCopyEntryList list = entries({number});
-            copied =
-                copyCheckedPedigrees(
-                    list, laptop(), central(), laptopUser(), centralUser(), ckJustCopy, uaCopiedIn)
-                    .copied;
-            break;
-        }
-        case eRightsRoute::ignore:
-            release({entry});
-            break;
-        }
+        const int copied = copiedBy(c.route, number);
         const std::vector<TMessageRequest> told = ui().messages;
         ui().reset();
 
@@ -1221,9 +1252,7 @@ protected:
                     << told[0].content.toStdString();
                 EXPECT_EQ(told[0].icon, tiWarning);
             }
-            const auto after = everyTable();
-            for (std::size_t db = 0; db < before.size(); ++db)
-                EXPECT_EQ(copypairs::asText(after[db]), copypairs::asText(before[db])) << db;
+            expectEveryTableAsBefore(before);
             return;
         }
 

@@ -182,13 +182,7 @@ TEST_F(CheckInOutActions, IgnoringReleasesTheCentreAndDropsTheLaptopCopy)
 TEST_F(CheckInOutActions, CopyBringsInAFamilyOnlyTheLaptopHolds)
 {
     const QString number = QStringLiteral("10");
-    ui().answerMessage(mrOk);
-    TCopyEntryList list = entries({number});
-    ASSERT_EQ(copyCheckedPedigrees(
-                  list, central(), laptop(), centralUser(), laptopUser(), ckJustCopy, uaCopiedOut)
-                  .copied,
-              1);
-    fSource->EraseFamily(number, false);
+    ASSERT_NO_FATAL_FAILURE(onlyTheLaptopHolds(number));
     ASSERT_EQ(atCentre(number), -1);
 
     auto form = makeForm();

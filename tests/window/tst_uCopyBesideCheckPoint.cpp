@@ -11,20 +11,20 @@
 
 namespace {
 
-enum class eRoute { checkOut, checkIn, copyToCentre, ignore };
+using copypairs::eRightsRoute;
 
 struct TRouteCase
 {
     const char *name;
-    eRoute route;
+    eRightsRoute route;
     const char *title;
 };
 
 const TRouteCase kRouteCases[] = {
-    {"checkOut", eRoute::checkOut, "Copying pedigrees"},
-    {"checkIn", eRoute::checkIn, "Copying pedigrees"},
-    {"copyToCentre", eRoute::copyToCentre, "Copying pedigrees"},
-    {"ignore", eRoute::ignore, "Releasing checked-out pedigrees"},
+    {"checkOut", eRightsRoute::checkOut, "Copying pedigrees"},
+    {"checkIn", eRightsRoute::checkIn, "Copying pedigrees"},
+    {"copyToCentre", eRightsRoute::copyToCentre, "Copying pedigrees"},
+    {"ignore", eRightsRoute::ignore, "Releasing checked-out pedigrees"},
 };
 
 class CopyBesideCheckPoint : public CopyPairsTest,
@@ -37,17 +37,11 @@ TEST_P(CopyBesideCheckPoint, aCopyRouteIsRefusedBeforeItTouchesARow)
     const TRouteCase &c = GetParam();
     const QString number = QStringLiteral("99");
     // The laptop side the route works on, made before the check-point.
-    if (c.route == eRoute::checkIn || c.route == eRoute::ignore) {
+    if (c.route == eRightsRoute::checkIn || c.route == eRightsRoute::ignore) {
         ui().answerMessage(mrOk); // the clinic's user table the laptop lacks
         ASSERT_EQ(checkOut({number}).copied, 1);
-    } else if (c.route == eRoute::copyToCentre) {
-        ui().answerMessage(mrOk);
-        TCopyEntryList list = entries({number});
-        ASSERT_EQ(copyCheckedPedigrees(
-                      list, central(), laptop(), centralUser(), laptopUser(), ckJustCopy, uaCopiedOut)
-                      .copied,
-                  1);
-        fSource->EraseFamily(number, false);
+    } else if (c.route == eRightsRoute::copyToCentre) {
+        ASSERT_NO_FATAL_FAILURE(onlyTheLaptopHolds(number));
     }
     ui().reset();
 
@@ -59,32 +53,8 @@ TEST_P(CopyBesideCheckPoint, aCopyRouteIsRefusedBeforeItTouchesARow)
     ASSERT_TRUE(fSource->CreateCheckPoint(shown));
     ui().reset();
 
-    const auto everyTable = [this] {
-        return std::vector<std::map<QString, QStringList>>{
-            copypairs::databaseDump(pedigreeDB()),
-            copypairs::databaseDump(userDB()),
-            copypairs::databaseDump(laptop().database()),
-            copypairs::databaseDump(laptopUser().database())};
-    };
     const auto before = everyTable();
-    for (int i = 0; i < 4; ++i)
-        ui().answerMessage(mrYes);
-    const QString entry = QStringLiteral("[x] ") + number;
-    int copied = 0;
-    switch (c.route) {
-    case eRoute::checkOut:
-        copied = checkOut({number}).copied;
-        break;
-    case eRoute::checkIn:
-        copied = checkIn({entry}).copied;
-        break;
-    case eRoute::copyToCentre:
-        copied = copyToCentre({number}).copied;
-        break;
-    case eRoute::ignore:
-        release({entry});
-        break;
-    }
+    const int copied = copiedBy(c.route, number);
     const std::vector<TMessageRequest> told = ui().messages;
     ui().reset();
     EXPECT_EQ(copied, 0);
@@ -95,9 +65,7 @@ TEST_P(CopyBesideCheckPoint, aCopyRouteIsRefusedBeforeItTouchesARow)
                              "written to the database now."));
     EXPECT_EQ(told[0].content,
               QStringLiteral("Post the changes or clear the checkpoint, and try again."));
-    const auto after = everyTable();
-    for (std::size_t db = 0; db < before.size(); ++db)
-        EXPECT_EQ(copypairs::asText(after[db]), copypairs::asText(before[db])) << db;
+    expectEveryTableAsBefore(before);
     // The check-point is as it was: it posts.
     EXPECT_TRUE(fSource->PedigreeIsCheckPointed());
     EXPECT_TRUE(fSource->PostFromCheckPoint());

@@ -69,6 +69,8 @@ private:
     std::optional<TFreshInstance<TStatementRecorder>> fRecording;
 };
 
+QStringList familyOnScreen(TPedigree &pedigree);
+
 class StoredFamilyWindow : public FormEditingInDatabase
 {
 protected:
@@ -87,6 +89,21 @@ protected:
         const int idx = indexOfID(id);
         EXPECT_GE(idx, 0) << id;
         return *window().Pedigree().getSymbol(idx);
+    }
+    /**
+     * The individual data form in place of the window's, and `run` for each case with 10014
+     * selected alone and the family on screen as it was then.
+     */
+    template <typename Cases, typename Run> void eachOnTheDataForm(const Cases &cases, Run run)
+    {
+        TIndDataForm form(fWindow.get());
+        form.basePedigree = &window().Pedigree();
+        const TScopedInstance<IModelForms> formInPlace(form);
+        for (const auto &c : cases) {
+            SCOPED_TRACE(c.name);
+            selectAlone("10014");
+            run(c, familyOnScreen(window().Pedigree()));
+        }
     }
     void selectAlone(const char *id)
     {
@@ -844,13 +861,7 @@ TEST_F(StoredFamilyWindow, AFailedStoreOfTheIndividualFormIsToldOnce)
          },
          true},
     };
-    TIndDataForm form(fWindow.get());
-    form.basePedigree = &window().Pedigree();
-    const TScopedInstance<IModelForms> formInPlace(form);
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
-        selectAlone("10014");
-        const QStringList family = familyOnScreen(window().Pedigree());
+    eachOnTheDataForm(cases, [this](const Case &c, const QStringList &family) {
         const QStringList stored = storedIndividuals(pedigreeDB());
         scriptedPresenter().reset();
         scriptedPresenter().answerModal([&c](QDialog &dialog) {
@@ -882,7 +893,7 @@ TEST_F(StoredFamilyWindow, AFailedStoreOfTheIndividualFormIsToldOnce)
                           q("The change could not be stored in the database.")}));
         EXPECT_EQ(familyOnScreen(window().Pedigree()), family);
         EXPECT_EQ(storedIndividuals(pedigreeDB()), stored);
-    }
+    });
 }
 
 // The database gone while the family is open (every table away, so that the lock, the list of
@@ -914,13 +925,7 @@ TEST_F(StoredFamilyWindow, AFormOverADatabaseGoneTellsItsFailureOnce)
                             .exec(q("ALTER TABLE \"%1\" RENAME TO \"%1_gone\"").arg(name)))
                 << name.toStdString();
     }
-    TIndDataForm form(fWindow.get());
-    form.basePedigree = &window().Pedigree();
-    const TScopedInstance<IModelForms> formInPlace(form);
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
-        selectAlone("10014");
-        const QStringList family = familyOnScreen(window().Pedigree());
+    eachOnTheDataForm(cases, [this](const Case &c, const QStringList &family) {
         scriptedPresenter().reset();
         // The form reads the list of tests as it opens: that failure is told first.
         scriptedPresenter().answerMessage(mrOk);
@@ -944,7 +949,7 @@ TEST_F(StoredFamilyWindow, AFormOverADatabaseGoneTellsItsFailureOnce)
             joined({q("the database's report: no such table: Tests Unable to execute statement"),
                     q("The change could not be stored in the database.: ")}));
         EXPECT_EQ(familyOnScreen(window().Pedigree()), family);
-    }
+    });
 }
 
 // Partnership lines past the drawing's left edge: the paint moves the family right until they

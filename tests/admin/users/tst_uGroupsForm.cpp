@@ -63,6 +63,14 @@ protected:
             "(40, 'Big', 0, 'out')"));
     }
 
+    /** The form set for its usage, with the user's and the owner's groups. */
+    template <typename Case> static void prepare(TGroupsForm &form, const Case &c)
+    {
+        form.usage = c.usage;
+        form.userGroups = groupsOf(c.user);
+        form.ownerGroups = groupsOf(c.owner);
+    }
+
     /** Shows a form and lets `act` work on it while it is open; answers the form's result. */
     template <typename Act> int show(TGroupsForm &form, Act act)
     {
@@ -121,9 +129,7 @@ TEST_F(GroupsForm, showsEachUsagesTicksAndGreyedLines)
         SCOPED_TRACE(c.label);
         ui().reset();
         TGroupsForm form(nullptr);
-        form.usage = c.usage;
-        form.userGroups = groupsOf(c.user);
-        form.ownerGroups = groupsOf(c.owner);
+        prepare(form, c);
         std::vector<int> shownTicks;
         std::vector<int> shownGreyed;
         show(form, [&](TGroupsForm &shown) {
@@ -163,9 +169,7 @@ TEST_F(GroupsForm, okHandsBackTheTickedGroupsOfItsUsage)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.label);
         TGroupsForm form(nullptr);
-        form.usage = c.usage;
-        form.userGroups = groupsOf(c.user);
-        form.ownerGroups = groupsOf(c.owner);
+        prepare(form, c);
         const int result = show(form, [&](TGroupsForm &shown) {
             tickOnly(shown, c.tick);
             shown.OKBtn->click();
@@ -204,9 +208,7 @@ TEST_F(GroupsForm, okWithANamelessGroupTickedSaysItNeedsANameAndStaysOpen)
         SCOPED_TRACE(c.label);
         ui().reset();
         TGroupsForm form(nullptr);
-        form.usage = c.usage;
-        form.userGroups = groupsOf(c.user);
-        form.ownerGroups = groupsOf(c.owner);
+        prepare(form, c);
         std::vector<int> shown;
         int afterOK = -1;
         const int result = show(form, [&](TGroupsForm &open) {
