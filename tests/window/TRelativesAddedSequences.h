@@ -119,6 +119,12 @@ public:
     {
         adding(who, name, partner, [this] { fForm.AddDauActionExecute(Qt::NoModifier); });
     }
+    /** A daughter of the two selected together, in the order given. */
+    void daughterOfBoth(const char *one, const char *other, const char *name)
+    {
+        addingTo(
+            {one, other}, name, nullptr, [this] { fForm.AddDauActionExecute(Qt::NoModifier); });
+    }
     void sonOf(const char *who, const char *name, const char *partner = nullptr)
     {
         adding(who, name, partner, [this] { fForm.AddSonActionExecute(Qt::NoModifier); });
@@ -210,7 +216,15 @@ private:
     template <typename F>
     void adding(const char *who, const char *name, const char *partner, F &&action)
     {
-        select({who});
+        addingTo({who}, name, partner, std::forward<F>(action));
+    }
+    template <typename F>
+    void addingTo(std::initializer_list<const char *> who,
+                  const char *name,
+                  const char *partner,
+                  F &&action)
+    {
+        select(who);
         const int before = pedigree().numSymbols();
         action();
         ASSERT_GT(pedigree().numSymbols(), before) << name;
@@ -612,6 +626,18 @@ inline const TRelativesSequence kRelativesSequences[] = {
      [](TRelativesSteps &t) {
          t.stored({kParentsBothWomen, kParentsWrittenFatherFirst});
          t.daughterOf("10012", "D");
+     },
+     0,
+     false,
+     [](TRelativesSteps &t) {
+         expectTheParentsOneCouple(t);
+         EXPECT_EQ(t.parentsOf("D"), "10012+10011");
+     },
+     " is a female father!"},
+    {"the parents both women, both selected for a daughter, the father first",
+     [](TRelativesSteps &t) {
+         t.stored({kParentsBothWomen});
+         t.daughterOfBoth("10011", "10012", "D");
      },
      0,
      false,
