@@ -1,6 +1,8 @@
 // The print preview and printing on seeded generated families of 1,000 and 5,000 individuals
 // (second partners, twins, cousin marriages), laid out automatically once, held by a pedigree
 // window without a printer queue:
+//   BM_PrinterDrawing the drawing made for the printer alone (`copyToMetafile`, as "Print
+//                     preview..." makes it);
 //   BM_PreviewShown   the drawing made for the printer, the preview made, shown and painted once
 //                     (fitted, with the information box);
 //   BM_FittedPrintPdf the fitted print to a PDF file from the preview (the print dialog answered
@@ -102,6 +104,19 @@ void setUpSettings()
     settings().setScaling(1.0f);
     settings().setPrintScale(1.0f);
 }
+
+void BM_PrinterDrawing(benchmark::State &state)
+{
+    setUpSettings();
+    TPedigreeForm &window = windowWith(int(state.range(0)));
+    TPedigree &family = window.PedigreeObject().Pedigree();
+    for (auto _ : state) {
+        const QPicture drawing = printerDrawing(window);
+        benchmark::DoNotOptimize(drawing.size());
+    }
+    state.counters["individuals"] = family.numSymbols();
+}
+BENCHMARK(BM_PrinterDrawing)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
 
 void BM_PreviewShown(benchmark::State &state)
 {
