@@ -9,9 +9,11 @@
 #include "uMessageDialog.h"
 #include "uSettingsFiles.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QMessageAuthenticationCode>
 #include <QRegularExpression>
 #include <QScreen>
 
@@ -337,6 +339,8 @@ namespace {
 const QString sDimensions = QStringLiteral("Dimensions");
 const QString sUserItem = QStringLiteral("User item");
 const QString sPassKey = QStringLiteral("Pass key");
+const QString kPassKeyValue = QStringLiteral("Key");
+const QString kPassKeyCheck = QStringLiteral("Key check");
 const QString sHaplotypeHeadings = QStringLiteral("Haplotype headings");
 const QString sUserFields = QStringLiteral("User fields to display");
 const QString sDirectories = QStringLiteral("Directories");
@@ -641,14 +645,45 @@ void TViewAttributes::loadTexture()
     }
 }
 
+namespace {
+
+// Deciphering alone cannot always tell a wrong phrase: about one stored key in 256 deciphers
+// under another phrase into a last block that looks whole, and garbage would be taken for the
+// key. So the key's stored text gets a check value beside it: a fingerprint of the stored text,
+// the same under any phrase, then a digest of that text keyed by the phrase.
+QByteArray passKeyCheck(const QByteArray &stored, const QString &phrase)
+{
+    return QCryptographicHash::hash(stored, QCryptographicHash::Sha256).left(8)
+           + QMessageAuthenticationCode::hash(stored,
+                                              toWindows1252(phrase),
+                                              QCryptographicHash::Sha256);
+}
+
+// A key stored without a check value reads as it always did. So does one whose check was made
+// for another stored text: a program that knows no checks wrote the key anew and left the old
+// check behind.
+bool passKeyFromOtherPhrase(const QByteArray &stored, const QString &check, const QString &phrase)
+{
+    const QByteArray expected = passKeyCheck(stored, phrase);
+    const QByteArray found = QByteArray::fromBase64(check.trimmed().toLatin1());
+    const qsizetype fingerprint = 8;
+    return found.left(fingerprint) == expected.left(fingerprint) && found != expected;
+}
+
+} // namespace
+
 void TViewAttributes::readPassKey(const TMemIniFile &ini)
 {
-    const QString stored = ini.ReadString(sPassKey, QStringLiteral("Key"), QString()).trimmed();
+    const QString stored = ini.ReadString(sPassKey, kPassKeyValue, QString()).trimmed();
     fPassKey.clear();
     fPassKeyUnreadable = false;
     if (stored.isEmpty())
         return;
-    const auto clear = cipher::decipher(stored.toLatin1(), passKeyPhrase());
+    const QString phrase = passKeyPhrase();
+    const QString check = ini.ReadString(sPassKey, kPassKeyCheck, QString());
+    const auto clear = passKeyFromOtherPhrase(stored.toLatin1(), check, phrase)
+                           ? std::nullopt
+                           : cipher::decipher(stored.toLatin1(), phrase);
     if (clear) {
         fPassKey = fromWindows1252(*clear);
         return;
@@ -811,22 +846,27 @@ void TViewAttributes::writeAttributes()
 
 void TViewAttributes::writePassKey(TMemIniFile &ini)
 {
-    const QString key = QStringLiteral("Key");
     if (fPassKey.isEmpty()) {
         // A cleared key is gone from the file; a stored key we could not read
         // stays until the user enters a new one.
-        if (!fPassKeyUnreadable)
-            ini.DeleteKey(sPassKey, key);
+        if (!fPassKeyUnreadable) {
+            ini.DeleteKey(sPassKey, kPassKeyValue);
+            ini.DeleteKey(sPassKey, kPassKeyCheck);
+        }
         return;
     }
-    const auto stored = cipher::encipher(toWindows1252(fPassKey), passKeyPhrase());
+    const QString phrase = passKeyPhrase();
+    const auto stored = cipher::encipher(toWindows1252(fPassKey), phrase);
     if (!stored) {
         showWarning(QStringLiteral("Saving the pass key"),
                     QStringLiteral("The pass key could not be enciphered"),
                     QStringLiteral("It was not saved. The pass key stored before is kept."));
         return;
     }
-    ini.WriteString(sPassKey, key, QString::fromLatin1(*stored));
+    ini.WriteString(sPassKey, kPassKeyValue, QString::fromLatin1(*stored));
+    ini.WriteString(sPassKey,
+                    kPassKeyCheck,
+                    QString::fromLatin1(passKeyCheck(*stored, phrase).toBase64()));
     fReportedPassKeyValue.clear();
 }
 

@@ -2,6 +2,7 @@
 #include "foundation/rezuzViewerUtils.h"
 #include "foundation/uAnsi.h"
 #include "foundation/uAttributes.h"
+#include "foundation/uCipher.h"
 #include "foundation/uFolders.h"
 #include "foundation/uIniFile.h"
 #include "foundation/uMessageDialog.h"
@@ -806,8 +807,9 @@ TEST_F(SettingsTest, clearingThePassKeyRemovesTheStoredValue)
         s->setPassKey(QString());
         ASSERT_TRUE(s.finish());
     }
-    EXPECT_FALSE(TMemIniFile(TSettingsFiles::userSettingsFileName())
-                     .ValueExists(QStringLiteral("Pass key"), QStringLiteral("Key")));
+    const TMemIniFile written(TSettingsFiles::userSettingsFileName());
+    EXPECT_FALSE(written.ValueExists(QStringLiteral("Pass key"), QStringLiteral("Key")));
+    EXPECT_FALSE(written.ValueExists(QStringLiteral("Pass key"), QStringLiteral("Key check")));
     TSession s;
     EXPECT_TRUE(s->storedPassKey().isEmpty());
 }
@@ -843,6 +845,97 @@ TEST_F(SettingsTest, passKeyFollowsThePhraseOfTheInstallation)
     EXPECT_TRUE(s->storedPassKey().isEmpty());
     EXPECT_EQ(scriptedPresenter().messages.size(), 1u);
 }
+
+// A wrong phrase deciphers about one key in 256 into something that looks like a key; over
+// this many keys and phrases the check value has to tell every one of them.
+TEST_F(SettingsTest, passKeyUnderAnotherPhraseIsNeverTakenForAKey)
+{
+    TSession s;
+    const auto usePhrase = [&s](const QString &phrase) {
+        s.files->globalSettings().WriteString(QStringLiteral("Cipher"),
+                                              QStringLiteral("Pass key phrase"),
+                                              phrase);
+    };
+    for (int n = 0; n < 2000; ++n) {
+        // Lengths from one byte to several blocks, so the last block is full and partly full.
+        const QString key =
+            QStringLiteral("k\u00E9y %1").arg(n).repeated(n % 4 + 1).left(n % 29 + 1);
+        const QString phrase = QStringLiteral("phrase %1").arg(n);
+        usePhrase(phrase);
+        s->setPassKey(key);
+        s->writeAttributes();
+        const QString stored =
+            s.user().ReadString(QStringLiteral("Pass key"), QStringLiteral("Key"), QString());
+        ASSERT_EQ(cipher::decipher(stored.toLatin1(), phrase), toWindows1252(key))
+            << "the stored form is the one other programs read";
+
+        scriptedPresenter().reset();
+        scriptedPresenter().answerMessage(mrOk);
+        usePhrase(QStringLiteral("other phrase %1").arg(n));
+        s->loadAttributes(true);
+        ASSERT_TRUE(s->storedPassKey().isEmpty()) << "key " << n << " taken under another phrase";
+        ASSERT_EQ(scriptedPresenter().messages.size(), 1u);
+
+        usePhrase(phrase);
+        s->loadAttributes(true);
+        ASSERT_EQ(s->storedPassKey(), key);
+    }
+}
+
+// Keys written without a check value, or rewritten by a program that knows none, read as before.
+struct StoredKeyCase
+{
+    const char *name;
+    const char *check; // nullptr: none stored; "former": the check of a key stored earlier
+};
+
+void PrintTo(const StoredKeyCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+const StoredKeyCase kStoredKeyCases[] = {
+    {"noCheck", nullptr},
+    {"checkOfAFormerKey", "former"},
+    {"checkNotBase64", "not a check!"},
+    {"emptyCheck", ""},
+};
+
+class StoredPassKey : public SettingsTest, public ::testing::WithParamInterface<StoredKeyCase>
+{
+};
+
+TEST_P(StoredPassKey, readsAsBefore)
+{
+    const QString section = QStringLiteral("Pass key");
+    QString check;
+    if (GetParam().check && QByteArray(GetParam().check) == "former") {
+        TSession s;
+        s->setPassKey(QStringLiteral("former key"));
+        s->writeAttributes();
+        check = s.user().ReadString(section, QStringLiteral("Key check"), QString());
+        ASSERT_FALSE(check.isEmpty());
+    } else if (GetParam().check) {
+        check = QString::fromLatin1(GetParam().check);
+    }
+    {
+        TSession s;
+        const auto stored = cipher::encipher("written as before", s->passKeyPhrase());
+        ASSERT_TRUE(stored);
+        s.user().WriteString(section, QStringLiteral("Key"), QString::fromLatin1(*stored));
+        if (GetParam().check)
+            s.user().WriteString(section, QStringLiteral("Key check"), check);
+        ASSERT_TRUE(s.files->writeAll());
+    }
+    TSession s;
+    EXPECT_EQ(s->storedPassKey(), QStringLiteral("written as before"));
+    EXPECT_TRUE(scriptedPresenter().messages.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Checks,
+                         StoredPassKey,
+                         ::testing::ValuesIn(kStoredKeyCases),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(SettingsTest, passKeyReaderAsksThroughTheFormOnlyWhenEmpty)
 {
