@@ -66,7 +66,14 @@ void TDBConnection::addError(const QString &source, const QString &description)
 void TDBConnection::setLastError(const QSqlError &error, const QString &source)
 {
     fErrors.clear();
-    addError(source.isEmpty() ? fDriver : source, error.text());
+    // A statement on a connection that is not open fails without a word from the driver; the
+    // report says what failed all the same.
+    QString description = error.text();
+    if (description.trimmed().isEmpty())
+        description = database().isOpen()
+                          ? QStringLiteral("The database refused the call without giving a reason.")
+                          : QStringLiteral("The connection to the database is closed or was lost.");
+    addError(source.isEmpty() ? fDriver : source, description);
 }
 
 void TDBConnection::editEnded()

@@ -83,6 +83,43 @@ TEST_F(DBErrors, lastFailingCallReplacesFormerErrors)
     EXPECT_TRUE(fConnection.errors()[0].description.contains(q("no such table")));
 }
 
+// A driver says nothing of a statement on a connection that is not open; the report still says
+// what failed, and it is one message.
+TEST_F(DBErrors, aFailureTheDriverGivesNoWordsForIsToldWithWhatFailed)
+{
+    struct Case
+    {
+        const char *name;
+        bool open;
+        const char *told;
+    };
+    const Case cases[] = {
+        {"connection closed", false, "The connection to the database is closed or was lost."},
+        {"open", true, "The database refused the call without giving a reason."},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QSqlDatabase db = fConnection.database();
+        db.setDatabaseName(q(":memory:"));
+        if (c.open) {
+            ASSERT_TRUE(db.open());
+            fConnection.setLastError(QSqlError());
+        } else {
+            db.close();
+            QSqlQuery query(db);
+            ASSERT_FALSE(query.exec(q("SELECT 1")));
+            fConnection.setLastError(query.lastError());
+        }
+        scriptedPresenter().reset();
+        scriptedPresenter().answerMessage(mrOk);
+        showDBErrors(fConnection);
+        ASSERT_EQ(scriptedPresenter().messages.size(), 1u);
+        EXPECT_EQ(scriptedPresenter().messages[0].content,
+                  q("Source: QSQLITE\r\nError: ") + q(c.told));
+        db.close();
+    }
+}
+
 struct SourceCase
 {
     const char *name;
