@@ -150,7 +150,7 @@ bool TGroupsForm::refuseNamelessTicks()
              : QStringLiteral("Groups ") + nameless.join(QStringLiteral(", "))
                    + QStringLiteral(" have no name yet.")),
         QStringLiteral("Only a group with a name can be given. The administrator names a group "
-                       "with \"Edit groups...\" in the user administration first; until then, "
+                       "with \"Edit groups\" in the user administration first; until then, "
                        "untick it. Nothing has been changed."),
         cbOK,
         0,

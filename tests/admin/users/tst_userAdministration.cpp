@@ -23,6 +23,8 @@
 #include <QSqlQuery>
 #include <QTabWidget>
 #include <QTableView>
+#include <QToolBar>
+#include <QToolButton>
 
 #include <functional>
 #include <optional>
@@ -460,7 +462,14 @@ TEST_F(UserAdministration, aGroupWithoutANameIsGivenToNobodyWithoutAWord)
                  .arg(c.stored));
         std::vector<int> shown;
         bool refused = false;
+        QString editGroupsCaption;
         withForm([&](TUserAdministrationForm &form) {
+            const auto *tools = form.findChild<QToolBar *>(QStringLiteral("EditsPage"));
+            const auto *button = tools ? qobject_cast<QToolButton *>(tools->widgetForAction(
+                                             form.findChild<QAction *>(QStringLiteral("EditGroupsAction"))))
+                                       : nullptr;
+            ASSERT_NE(button, nullptr);
+            editGroupsCaption = button->text();
             ui().answerModal([&](QDialog &dialog) {
                 auto &groups = dynamic_cast<TGroupsForm &>(dialog);
                 shown = ticked(groups);
@@ -482,7 +491,10 @@ TEST_F(UserAdministration, aGroupWithoutANameIsGivenToNobodyWithoutAWord)
         if (c.refusal) {
             ASSERT_EQ(ui().messages.size(), 1u);
             EXPECT_EQ(ui().messages[0].instruction, QString::fromUtf8(c.refusal));
-            EXPECT_TRUE(ui().messages[0].content.contains(QStringLiteral("Edit groups...")));
+            // The message names the button as the user administration shows it.
+            EXPECT_TRUE(ui().messages[0].content.contains(QLatin1Char('"') + editGroupsCaption
+                                                          + QLatin1Char('"')))
+                << ui().messages[0].content.toStdString();
         } else {
             EXPECT_TRUE(ui().messages.empty());
         }
