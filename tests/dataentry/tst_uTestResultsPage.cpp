@@ -638,6 +638,48 @@ TEST_F(TestResultDialog, addingOffersOnlyTheTestUntilOneIsChosen)
     EXPECT_EQ(form.execute(), int(QDialog::Rejected));
 }
 
+// The note on entering a mutation screen belongs to yes/no tests: a measured test (a value, as a
+// CA125 level) shows none, whether its result is edited or the test is chosen while adding.
+TEST_F(TestResultDialog, theYesNoNoteShowsOnlyForAYesNoTest)
+{
+    exec(QStringLiteral("INSERT INTO Tests (TestID, Name, TestKind) VALUES (703, 'CA125', 2)"));
+    const struct
+    {
+        const char *test;
+        bool noted;
+    } cases[] = {{"CA125", false}, {"Mammogram", false}, {"BRCA1 screen", true}};
+    const auto noteShown = [](QDialog &dialog) {
+        return child<QLabel>(dialog, "NoteLabel").isVisibleTo(&dialog);
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.test);
+        const int testID =
+            scalar(QStringLiteral("SELECT TestID FROM Tests WHERE Name='%1'").arg(c.test)).toInt();
+        // An edited result.
+        TTestResultForm edited(fModule->PedigreeDBConnection, &fOwner);
+        edited.testID = testID;
+        edited.Value = QStringLiteral("1");
+        ui().answerModal([&](QDialog &dialog) {
+            EXPECT_EQ(noteShown(dialog), c.noted) << "editing";
+            return int(QDialog::Rejected);
+        });
+        edited.execute();
+        // A result added: no note until a test is chosen.
+        TTestResultForm added(fModule->PedigreeDBConnection, &fOwner);
+        added.NewRecord = true;
+        ui().answerModal([&](QDialog &dialog) {
+            EXPECT_FALSE(noteShown(dialog)) << "no test chosen";
+            auto &tests = child<QComboBox>(dialog, "TestCB");
+            const int chosen = tests.findData(testID);
+            tests.setCurrentIndex(chosen);
+            Q_EMIT tests.activated(chosen);
+            EXPECT_EQ(noteShown(dialog), c.noted) << "chosen while adding";
+            return int(QDialog::Rejected);
+        });
+        added.execute();
+    }
+}
+
 TEST_F(TestResultDialog, anEmptyListOfTestsSaysWhereAnAdministratorAddsThem)
 {
     for (const bool empty : {false, true}) {

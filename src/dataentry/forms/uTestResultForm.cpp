@@ -108,6 +108,8 @@ void TTestResultForm::FormShow()
                              static_cast<QWidget *>(fUi->DescriptionLabel),
                              static_cast<QWidget *>(fUi->DescriptionEdit)})
         control->setVisible(!adding);
+    // The note tells how a yes/no result is entered: shown once such a test is chosen.
+    fUi->NoteLabel->setVisible(false);
     if (adding) {
         // Only the test is offered until one is chosen.
         const QDate today = clockNow().date();
@@ -139,6 +141,7 @@ void TTestResultForm::applyKindLayout()
 {
     isBoolResult = isYesNoKind(currentKind());
     fUi->PositiveCheck->setVisible(isBoolResult);
+    fUi->NoteLabel->setVisible(isBoolResult);
     fUi->ValueLabel->setVisible(!isBoolResult);
     fUi->ValueEdit->setVisible(!isBoolResult);
     if (isBoolResult)
