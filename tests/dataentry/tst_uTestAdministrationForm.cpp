@@ -192,6 +192,36 @@ TEST_F(TestList, theKindIsChosenFromTheTestKinds)
     EXPECT_EQ(testField("TestKind", 703).toInt(), 1);
 }
 
+// The list as it opens shows each test's whole name; the numbers' columns take only what they
+// need, whatever the descriptions' lengths.
+TEST_F(TestList, theNameColumnShowsWholeNames)
+{
+    exec(QStringLiteral("INSERT INTO Tests (TestID, Name, TestKind, Description) VALUES "
+                        "(704, 'CA125', 2, 'Cancer antigen 125 in the blood serum'), "
+                        "(705, 'BRCA1/BRCA2 full gene screen', 1, 'Both genes')"));
+    inList([this](TTestAdministrationForm &form) {
+        form.show();
+        QCoreApplication::processEvents();
+        const QTableView &grid = *form.grid();
+        const auto namesWhole = [&](const char *when) {
+            SCOPED_TRACE(when);
+            for (int row = 0; row < form.model()->rowCount(); ++row) {
+                const QModelIndex name = form.model()->index(row, 2);
+                SCOPED_TRACE(name.data().toString().toStdString());
+                EXPECT_GE(grid.columnWidth(2), grid.sizeHintForIndex(name).width());
+            }
+        };
+        namesWhole("as the list opens");
+        // A test added reads the list again.
+        ui().answerInput(QStringLiteral("CHEK2 and PALB2 moderate-risk panel"));
+        ui().answerInput(QStringLiteral("Two genes"));
+        form.findChild<QPushButton *>(QStringLiteral("AddBtn"))->click();
+        QCoreApplication::processEvents();
+        namesWhole("after a test was added");
+        form.hide();
+    });
+}
+
 // On the kinds a new installation lists, a test is made numeric in the list, and the result
 // dialog then takes its result as a number.
 TEST_F(TestList, onANewInstallationsKindsATestIsMadeNumericAndTakesANumber)

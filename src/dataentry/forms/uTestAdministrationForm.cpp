@@ -160,6 +160,9 @@ TTestAdministrationForm::TTestAdministrationForm(TDataConnection &connection, QW
     grid.setColumnHidden(tcTestID, true);
     grid.verticalHeader()->hide();
     grid.horizontalHeader()->setStretchLastSection(true);
+    // The names always show whole: as the list opens, and after it is read again with a test
+    // added.
+    grid.horizontalHeader()->setSectionResizeMode(tcName, QHeaderView::ResizeToContents);
     grid.setEditTriggers(QAbstractItemView::CurrentChanged | QAbstractItemView::SelectedClicked
                          | QAbstractItemView::AnyKeyPressed);
     grid.installEventFilter(this);
