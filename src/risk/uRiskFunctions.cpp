@@ -79,6 +79,40 @@ TOutsideRunWaiter riskRunWaiter()
 }
 IPedigreeRiskFunctions::~IPedigreeRiskFunctions() = default;
 
+namespace {
+
+/**
+ * The characters a line of a report takes at most: the results window shows them whole, without
+ * scrolling, in its fixed-pitch font.
+ */
+constexpr qsizetype kReportColumns = 76;
+
+/**
+ * The text in lines of at most kReportColumns characters, broken between words; each line keeps
+ * the text's leading blanks. A word longer than a line stands on a line of its own.
+ */
+QStringList reportLines(const QString &text)
+{
+    qsizetype indentLength = 0;
+    while (indentLength < text.size() && text.at(indentLength) == QLatin1Char(' '))
+        ++indentLength;
+    const QString indent = text.left(indentLength);
+    QStringList lines;
+    QString line;
+    for (const QString &word : text.mid(indentLength).split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        if (!line.isEmpty() && indent.size() + line.size() + 1 + word.size() > kReportColumns) {
+            lines << indent + line;
+            line.clear();
+        }
+        line += (line.isEmpty() ? QString() : QStringLiteral(" ")) + word;
+    }
+    if (!line.isEmpty())
+        lines << indent + line;
+    return lines;
+}
+
+} // namespace
+
 QStringList
 hiddenApartLines(const TPedigree &pedigree, const std::vector<int> &indexes, const QString &heading)
 {
@@ -94,7 +128,7 @@ hiddenApartLines(const TPedigree &pedigree, const std::vector<int> &indexes, con
     }
     if (named.isEmpty())
         return named;
-    return QStringList{heading} + named;
+    return reportLines(heading) + named;
 }
 
 IRiskResultsWindow *riskResultsWindow()

@@ -136,8 +136,9 @@ TOutsideRunWaiter riskRunWaiter();
 
 /**
  * The lines a result gives where hidden individuals stand apart: kinship counts a hidden
- * individual as nobody's relative, so the user is told so under `heading`, and each hidden one
- * among `indexes` (symbol indexes, each named once) is named. Nothing when none is hidden.
+ * individual as nobody's relative, so the user is told so under `heading` (broken between words
+ * into lines the results window shows whole), and each hidden one among `indexes` (symbol
+ * indexes, each named once) is named. Nothing when none is hidden.
  */
 QStringList hiddenApartLines(const TPedigree &pedigree,
                              const std::vector<int> &indexes,

@@ -1,6 +1,9 @@
 #include "TScriptedPresenter.h"
 #include "dataentry/forms/uMemoForm.h"
 #include "foundation/uPresenter.h"
+#include "model/uPedigree.h"
+#include "model/uSymbols.h"
+#include "risk/uManchester.h"
 
 #include <QAction>
 #include <QApplication>
@@ -9,6 +12,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPageLayout>
+#include <QScrollBar>
 #include <QPlainTextEdit>
 #include <QPrinter>
 #include <QPushButton>
@@ -160,6 +164,33 @@ TEST_F(MemoForm, resultsModeAndTheFlagsDecideWhichControlsShow)
         EXPECT_TRUE(control<QWidget>(form, "BitBtn1")->isVisibleTo(&form));
         EXPECT_EQ(form.helpContext(), c.forResults ? 179 : 177);
     }
+}
+
+// A report that names hidden individuals (as the Manchester scores do) shows every line whole
+// in the results window as it opens: nothing runs off to the right.
+TEST_F(MemoForm, aReportNamingHiddenIndividualsFitsTheResultsWindow)
+{
+    TPedigree family;
+    for (const bool shown : {true, false}) {
+        TSymbol *symbol = family.addSymbol();
+        symbol->setSex(female);
+        symbol->setFirstName(shown ? QStringLiteral("Dora") : QStringLiteral("Olive"));
+        symbol->setLastName(QStringLiteral("Smith"));
+        symbol->setVisible(shown);
+    }
+    TManchesterScores scores;
+    scores.affectedInds = {0, 1};
+    TMemoForm form;
+    form.forResults = true;
+    form.Lines = manchesterReport(family, scores, 0);
+    ASSERT_TRUE(form.Lines.contains(QStringLiteral("      Olive Smith [1] (hidden)")))
+        << lines(form.Lines);
+    show(form, [](TMemoForm &shown) {
+        shown.show();
+        QApplication::processEvents();
+        EXPECT_EQ(shown.Memo()->horizontalScrollBar()->maximum(), 0) << lines(shown.Lines);
+        shown.reject();
+    });
 }
 
 TEST_F(MemoForm, theAddAndEditButtonShowsOneAmpersandAndUnderlinesTheE)

@@ -453,9 +453,10 @@ TEST(ManchesterRisks, theMenuActionScoresTheProbandAndStoresTheReport)
 // marks her diagnosis.
 TEST(ManchesterRisks, aHiddenAffectedRelativeIsNamedAsScoredApart)
 {
-    const QString note =
-        QStringLiteral(" Hidden individuals are not counted as anyone's relative: each is scored "
-                       "in a set of its own, apart from the family:");
+    // The note is broken between words into lines the results window shows whole.
+    const QStringList note{
+        QStringLiteral(" Hidden individuals are not counted as anyone's relative: each is scored in"),
+        QStringLiteral(" a set of its own, apart from the family:")};
     const struct
     {
         bool hidden;
@@ -468,7 +469,7 @@ TEST(ManchesterRisks, aHiddenAffectedRelativeIsNamedAsScoredApart)
         {true,
          {6, 13},
          {4, 5},
-         {note, "      Olive Smith [0] (hidden)", ""},
+         note + QStringList{"      Olive Smith [0] (hidden)", ""},
          "      Olive Smith [0] - ovarian cancer at 50 (hidden)"},
     };
     for (const auto &c : cases) {

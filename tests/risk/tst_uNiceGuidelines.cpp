@@ -703,9 +703,10 @@ TEST_F(NiceModelTest, aHiddenAffectedRelativeIsNamedAsCountedForNobody)
         const QStringList named{
             QString(),
             QStringLiteral(" Hidden individuals are not counted as anyone's relative in the "
-                           "search for unusual cancers or for a relative's mutation:"),
+                           "search for"),
+            QStringLiteral(" unusual cancers or for a relative's mutation:"),
             QStringLiteral("      Aunt Smith [6] (hidden)")};
-        EXPECT_EQ(lines.mid(listed + 1, 3) == named, hidden);
+        EXPECT_EQ(lines.mid(listed + 1, 4) == named, hidden);
         EXPECT_EQ(lines.last().contains(QStringLiteral("glioma")), !hidden);
     }
 }
