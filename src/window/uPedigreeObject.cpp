@@ -547,10 +547,12 @@ void TPedigreeObject::copyToMetafile(QPicture &metafile, eOutput putTo, eMetafil
     // A picture being recorded is as large as what it holds so far: nothing at first. What lays
     // itself out in the area being drawn (an annotation's text, which draws only the lines in
     // it) takes the picture's frame as that area. Afterwards the picture's bounds are its frame
-    // again, not what it holds, which leaves its texts out.
-    const QRect frame(QPoint(0, 0), pictureFrame(canvas).size);
+    // again, not what it holds, which leaves its texts out. The drawing is measured once: it is
+    // drawn from the frame measured here.
+    const TPictureFrame measured = pictureFrame(canvas);
+    const QRect frame(QPoint(0, 0), measured.size);
     metafile.setBoundingRect(frame);
-    drawPedigree(*fPedigree, canvas, clWhite, putTo, metafileType);
+    drawPedigree(*fPedigree, canvas, clWhite, putTo, metafileType, &measured);
     metafile.setBoundingRect(frame);
 }
 
