@@ -17,22 +17,21 @@ int mmUnitsToPixels(int mmUnits, int dpi)
     return int(qint64(mmUnits) * dpi / kMmUnitsPerInch);
 }
 
-TPageGrid computePageGrid(QSize drawing, int availW, int availH, int pageWidth, int pageHeight,
-                          int ppi)
+TSheetGrid printedSheets(QSize printed, QSize page, int bottomBox)
 {
-    TPageGrid grid{1, 1, pageWidth, pageHeight};
-    // Nothing to divide: a box taller than the page leaves no free area, and an empty drawing
-    // needs no more than one page.
-    if (availW <= 0 || availH <= 0 || drawing.width() <= 0 || drawing.height() <= 0)
-        return grid;
-    const int wholePageHeight = pixelsToMmUnits(pageHeight, ppi);
-    grid.xPages = drawing.width() / availW + 1;
-    grid.yPages = drawing.height() - wholePageHeight <= 0 ? 1 : drawing.height() / availH + 1;
-    const int n = std::max(grid.xPages, grid.yPages);
-    grid.xPages = grid.yPages = n;
-    grid.pageWidth = pageWidth / n;
-    grid.pageHeight = pageHeight / n;
-    return grid;
+    if (printed.width() <= 0 || printed.height() <= 0 || page.width() <= 0 || page.height() <= 0)
+        return {};
+    const auto covering = [](qint64 length, int pageLength) {
+        return int(std::max<qint64>(1, (length + pageLength - 1) / pageLength));
+    };
+    return {covering(printed.width(), page.width()),
+            covering(qint64(std::max(bottomBox, 0)) + printed.height(), page.height())};
+}
+
+TPageGrid computePageGrid(TSheetGrid sheets, int pageWidth, int pageHeight)
+{
+    const int n = std::max({sheets.columns, sheets.rows, 1});
+    return {sheets.columns, sheets.rows, pageWidth / n, pageHeight / n};
 }
 
 QRect fittedRect(QSize drawing, const QRect &rect, int dpiX, int dpiY)

@@ -21,7 +21,23 @@ int pixelsToMmUnits(int pixels, int dpi);
 /** Mm units to pixels at dpi dots per inch (integer division). */
 int mmUnitsToPixels(int mmUnits, int dpi);
 
-/** The page grid of the paged preview: always square, each page box a part of the whole. */
+/** The sheets of the paged print: columns and rows of pages. */
+struct TSheetGrid
+{
+    int columns = 1;
+    int rows = 1;
+    bool operator==(const TSheetGrid &) const = default;
+};
+
+/**
+ * The sheets the paged print makes of a drawing printed `printed` printer pixels large on pages
+ * of `page` printer pixels, the drawing starting bottomBox pixels down the first row (below the
+ * information box): as many columns as cover its width, as many rows as cover the box and its
+ * height. One sheet for an empty drawing or page.
+ */
+TSheetGrid printedSheets(QSize printed, QSize page, int bottomBox);
+
+/** The page grid of the paged preview: the print's sheets, each page box a part of the whole. */
 struct TPageGrid
 {
     int xPages = 1;
@@ -32,14 +48,11 @@ struct TPageGrid
 };
 
 /**
- * The page grid for a drawing of `drawing` mm units at its stored size on pages whose free area
- * is availW x availH mm units; the page box is pageWidth x pageHeight screen pixels at ppi.
- * Columns: width div availW + 1; rows: 1 when the drawing is no taller than the whole page, else
- * height div availH + 1; both become the larger and the page box is divided by it. A free area
- * of 0 or less (a box taller than the page) or an empty drawing gives one page.
+ * The page grid that shows the print's sheets in a page box of pageWidth x pageHeight screen
+ * pixels: a page box per sheet, each the whole box divided by the larger of the columns and the
+ * rows, so that all of them stand in the room of one.
  */
-TPageGrid computePageGrid(QSize drawing, int availW, int availH, int pageWidth, int pageHeight,
-                          int ppi);
+TPageGrid computePageGrid(TSheetGrid sheets, int pageWidth, int pageHeight);
 
 /**
  * Where the whole drawing goes in `rect` on a device of dpiX x dpiY dots per inch: at its natural

@@ -154,6 +154,52 @@ double rendered(double millimetres)
     return millimetres / 25.4 * kRenderDpi;
 }
 
+/**
+ * Where the page outlines of a painted preview stand: the columns and the rows of pixels that are
+ * mostly the outlines' green, each run of neighbours counted once.
+ */
+struct TPageEdges
+{
+    std::vector<int> across; // x of each vertical edge, left to right
+    std::vector<int> down;   // y of each horizontal edge, top to bottom
+};
+
+TPageEdges pageEdges(const QImage &painted)
+{
+    const QRgb green = toQColor(32768).rgb();
+    const auto edgesAlong = [&](bool vertical) {
+        const int lines = vertical ? painted.width() : painted.height();
+        const int length = vertical ? painted.height() : painted.width();
+        std::vector<int> edges;
+        int last = -2;
+        for (int line = 0; line < lines; ++line) {
+            int count = 0;
+            for (int at = 0; at < length; ++at)
+                count += (vertical ? painted.pixel(line, at) : painted.pixel(at, line)) == green;
+            // A page outline is a straight line of at least a small page box's length.
+            if (count >= 40) {
+                if (line != last + 1)
+                    edges.push_back(line);
+                last = line;
+            }
+        }
+        return edges;
+    };
+    return {edgesAlong(true), edgesAlong(false)};
+}
+
+/** The share of the whole that the parts before `upTo` make. */
+double shareBefore(const std::vector<int> &parts, std::size_t upTo)
+{
+    int whole = 0;
+    int before = 0;
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        whole += parts[i];
+        before += i < upTo ? parts[i] : 0;
+    }
+    return whole > 0 ? double(before) / whole : 0.0;
+}
+
 } // namespace
 
 class PreviewForm : public ::testing::Test
@@ -330,18 +376,104 @@ TEST_F(PreviewForm, FittedAndPagedViewsPlaceTheDrawing)
     EXPECT_EQ(form->sPageWidth(), form->boxWidth());
 }
 
-TEST_F(PreviewForm, ADrawingTwiceThePageWidthGivesAThreeByThreeGrid)
+// The paged view shows the sheets the print makes: a drawing a little over twice the printed
+// page's width and one row high takes three sheets across and none below, each page box a third
+// of the whole.
+TEST_F(PreviewForm, ADrawingTwiceThePageWidthGivesThreeSheetsAcross)
 {
     const int ppi = TViewAttributes::screenPixelsPerInch();
-    auto probe = makePreview(blockDrawing(10, 10));
-    const int width = 2 * probe->boxWidth() + ppi / 10;
-    probe.reset();
-    auto form = makePreview(blockDrawing(width, 20));
+    const int pageWidth = int(fPrinter.pageRect(QPrinter::DevicePixel).width()) * ppi
+                          / fPrinter.resolution();
+    auto form = makePreview(blockDrawing(2 * pageWidth + ppi / 10, 20));
     form->ShowActionExecute();
-    paint(*form);
+    const int boxWidth = form->sPageWidth();
+    QImage painted(form->size(), QImage::Format_RGB32);
+    {
+        QPainter painter(&painted);
+        form->FormPaint(painter);
+    }
     EXPECT_EQ(form->xPages(), 3);
-    EXPECT_EQ(form->yPages(), 3);
-    EXPECT_EQ(form->sPageWidth(), form->boxWidth()) << "restored after the paint";
+    EXPECT_EQ(form->yPages(), 1);
+    EXPECT_EQ(form->sPageWidth(), boxWidth) << "restored after the paint";
+    EXPECT_NEAR(form->lastDrawingRect().width(), 2 * boxWidth / 3, 3);
+}
+
+TEST_F(PreviewForm, ThePagedViewShowsTheSheetsAndTheEdgesThePrintMakes)
+{
+    // Drawings as large as so many printable pages of A4 across, landscape, at scale 1.0.
+    const struct
+    {
+        const char *name;
+        double pagesWide;
+        double pagesHigh;
+        int columns;
+        int rows;
+    } cases[] = {
+        {"one and a half pages wide, half a page high: two sheets across, none below", 1.5, 0.5, 2, 1},
+        {"two and a half pages wide, one and a half high", 2.6, 1.5, 3, 2},
+        {"as high as a page: the box pushes its foot onto a second sheet", 0.5, 0.99, 1, 2},
+    };
+    // The information box on the first sheet, as the window prints a family.
+    fSettings.setDisplayPedigreeDescription(true);
+    fSettings.setPedNum(true);
+    fSettings.setScaling(1.0f);
+    const QSize page = fPrinter.pageRect(QPrinter::DevicePixel).toRect().size();
+    const int ppi = TViewAttributes::screenPixelsPerInch();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(pdfFile());
+        const QPicture drawing =
+            blockDrawing(int(c.pagesWide * page.width() * ppi / fPrinter.resolution()),
+                         int(c.pagesHigh * page.height() * ppi / fPrinter.resolution()));
+        auto preview = makePreview(drawing);
+        TPreviewForm &form = *preview;
+        form.ShowActionExecute();
+        QImage painted(form.size(), QImage::Format_RGB32);
+        painted.fill(Qt::white);
+        {
+            QPainter painter(&painted);
+            form.FormPaint(painter);
+        }
+        const QRect drawn = form.lastDrawingRect();
+        const TPageEdges edges = pageEdges(painted);
+        EXPECT_EQ(int(edges.across.size()), c.columns + 1) << "the preview's columns";
+        EXPECT_EQ(int(edges.down.size()), c.rows + 1) << "the preview's rows";
+
+        scriptedPresenter().answerModal(QDialog::Accepted);
+        form.PrintActionExecute();
+        const int sheets = int(pdfPageSizes(pdfFile()).size());
+        EXPECT_EQ(sheets, c.columns * c.rows) << "the printed sheets";
+        if (sheets != c.columns * c.rows || edges.across.size() != std::size_t(c.columns + 1)
+            || edges.down.size() != std::size_t(c.rows + 1))
+            continue;
+
+        // The block's share on each sheet of a row and of a column, on paper (sheets are printed
+        // row by row); the last row and column hold what is left of it. Across the second row
+        // where there is one, away from the box of the first sheet.
+        const auto printedBlock = [&](int row, int column) {
+            return darkArea(
+                pdfPage(pdfFile(), (row - 1) * c.columns + column, fFolder.path(), 30),
+                QRect(),
+                64);
+        };
+        std::vector<int> widths;
+        for (int column = 1; column <= c.columns; ++column)
+            widths.push_back(printedBlock(c.rows, column).width());
+        std::vector<int> heights;
+        for (int row = 1; row <= c.rows; ++row)
+            heights.push_back(printedBlock(row, c.columns).height());
+        // The preview's edges cut its drawing in the same shares.
+        for (int column = 1; column < c.columns; ++column)
+            EXPECT_NEAR(double(edges.across[std::size_t(column)] - drawn.left()) / drawn.width(),
+                        shareBefore(widths, std::size_t(column)),
+                        0.02)
+                << "vertical edge " << column;
+        for (int row = 1; row < c.rows; ++row)
+            EXPECT_NEAR(double(edges.down[std::size_t(row)] - drawn.top()) / drawn.height(),
+                        shareBefore(heights, std::size_t(row)),
+                        0.02)
+                << "horizontal edge " << row;
+    }
 }
 
 TEST_F(PreviewForm, FittedPrintToPdfCentresTheDrawingAndLogsThePrint)

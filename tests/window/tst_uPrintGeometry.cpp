@@ -21,39 +21,45 @@ std::string bodyOf(const TTextPage &page)
 
 } // namespace
 
-TEST(PrintGeometry, PageGridAsATable)
+// The sheets of the paged print on pages of 1000 x 800 printer pixels, and the page boxes the
+// paged view shows them in (a box of 300 x 420 screen pixels divided by the larger count).
+TEST(PrintGeometry, PrintedSheetsAndThePageGridShowingThemAsATable)
 {
-    // A page box of 300 x 420 screen pixels at 96 ppi: 7937 x 11112 mm units.
+    const QSize page(1000, 800);
     const struct
     {
         const char *name;
-        QSize drawing;
-        int availW;
-        int availH;
-        TPageGrid expected;
+        QSize printed;
+        int bottomBox;
+        TSheetGrid sheets;
+        TPageGrid grid;
     } cases[] = {
-        {"smaller than the free area: one page", {5000, 5000}, 7937, 10000, {1, 1, 300, 420}},
-        {"twice the free width, one page high: 3 x 3",
-         {2 * 7937, 11112},
-         7937,
-         10000,
-         {3, 3, 100, 140}},
-        {"exactly the free width takes a second column", {7937, 100}, 7937, 10000, {2, 2, 150, 210}},
-        {"taller than the page: rows by the free height",
-         {100, 25000},
-         7937,
-         10000,
-         {3, 3, 100, 140}},
-        {"as tall as the whole page: one row", {100, 11112}, 7937, 10000, {1, 1, 300, 420}},
-        {"no free height (a box taller than the page)", {20000, 20000}, 7937, 0, {1, 1, 300, 420}},
-        {"negative free height", {20000, 20000}, 7937, -50, {1, 1, 300, 420}},
-        {"no free width", {20000, 20000}, 0, 10000, {1, 1, 300, 420}},
-        {"an empty drawing", {0, 0}, 7937, 10000, {1, 1, 300, 420}},
+        {"smaller than a page: one sheet", {500, 400}, 100, {1, 1}, {1, 1, 300, 420}},
+        {"two pages wide, one high: two sheets across, none below",
+         {1500, 600},
+         100,
+         {2, 1},
+         {2, 1, 150, 210}},
+        {"exactly a page wide takes no second column", {1000, 100}, 0, {1, 1}, {1, 1, 300, 420}},
+        {"one pixel more takes it", {1001, 100}, 0, {2, 1}, {2, 1, 150, 210}},
+        {"the box pushes the drawing onto a second row", {500, 750}, 100, {1, 2}, {1, 2, 150, 210}},
+        {"as tall as the page below no box: one row", {500, 800}, 0, {1, 1}, {1, 1, 300, 420}},
+        {"three across, two down", {2500, 1500}, 50, {3, 2}, {3, 2, 100, 140}},
+        {"an empty drawing", {0, 0}, 100, {1, 1}, {1, 1, 300, 420}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(computePageGrid(c.drawing, c.availW, c.availH, 300, 420, kPpi), c.expected);
+        const TSheetGrid sheets = printedSheets(c.printed, page, c.bottomBox);
+        EXPECT_EQ(sheets, c.sheets);
+        EXPECT_EQ(computePageGrid(sheets, 300, 420), c.grid);
+        // The print walks exactly these sheets.
+        if (!c.printed.isEmpty()) {
+            EXPECT_EQ(int(pagedPrintWalk(c.printed, page, c.bottomBox, sheets.columns, sheets.rows)
+                              .size()),
+                      sheets.columns * sheets.rows);
+        }
     }
+    EXPECT_EQ(printedSheets({500, 500}, QSize(0, 800), 0), (TSheetGrid{1, 1}));
 }
 
 TEST(PrintGeometry, FittedRectangleAsATable)

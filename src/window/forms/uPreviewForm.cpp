@@ -27,6 +27,7 @@
 #include <QEvent>
 #include <QFontMetricsF>
 #include <QGuiApplication>
+#include <QImage>
 #include <QMouseEvent>
 #include <QPageLayout>
 #include <QPageSetupDialog>
@@ -280,6 +281,45 @@ void TPreviewForm::drawMetafilePart(QPainter &painter,
     painter.restore();
 }
 
+int TPreviewForm::boxBottomOnPaper(int pageWidth) const
+{
+    TViewAttributes &settings = ::settings();
+    if (!settings.displayPedigreeDescription() || !basePedigree)
+        return 0;
+    const int dpiX = fPrinter.logicalDpiX();
+    const int dpiY = fPrinter.logicalDpiY();
+    const TResolutionScope resolution(dpiX, dpiY);
+    // A pixel of paper at the printer's resolution: the box's texts measure there as on the
+    // printer.
+    constexpr double kMetresPerInch = 0.0254;
+    QImage paper(1, 1, QImage::Format_RGB32);
+    paper.setDotsPerMeterX(qRound(dpiX / kMetresPerInch));
+    paper.setDotsPerMeterY(qRound(dpiY / kMetresPerInch));
+    QPainter painter(&paper);
+    TPainterCanvas canvas(&painter);
+    TPedigreeBox &box = pedigreeBox();
+    box.setYOffset(settings.PBVertOffset());
+    box.setXOffset(0);
+    box.setPageWidth(pageWidth);
+    box.centre = true;
+    box.PreviewScale = 1.0f;
+    box.setPedigree(basePedigree);
+    box.alreadyPrinted = false;
+    box.Draw(canvas, oTrial, false);
+    return box.bottomBox;
+}
+
+bool TPreviewForm::pagedPrint(TPagedPrint &paper, QString &error) const
+{
+    if (!printerPage(paper.page, error))
+        return false;
+    paper.printed = printedDrawingSize(
+        fMetafileSize, fPrinter.logicalDpiX(), fPrinter.logicalDpiY(), settings().scaling());
+    paper.bottomBox = boxBottomOnPaper(paper.page.width());
+    paper.sheets = printedSheets(paper.printed, paper.page, paper.bottomBox);
+    return true;
+}
+
 void TPreviewForm::paintEvent(QPaintEvent *event)
 {
     QDialog::paintEvent(event);
@@ -329,36 +369,36 @@ void TPreviewForm::FormPaint(QPainter &painter)
     // 6.
     const int availW = pixelsToMmUnits(fSPageWidth, ppi);
     const int availH = pixelsToMmUnits(fSPageHeight - bottomBox, ppi);
-    // 7.
-    if (fFittedToPage) {
-        fXPages = fYPages = 1;
-    } else {
-        const TPageGrid grid =
-            computePageGrid(fMetafileSize, availW, availH, fSPageWidth, fSPageHeight, ppi);
+    // 7. The paged view shows the sheets the print makes, a page box for each.
+    TPagedPrint paper;
+    fXPages = fYPages = 1;
+    if (!fFittedToPage && pagedPrint(paper, error)) {
+        const TPageGrid grid = computePageGrid(paper.sheets, fSPageWidth, fSPageHeight);
         fXPages = grid.xPages;
         fYPages = grid.yPages;
         fSPageWidth = grid.pageWidth;
         fSPageHeight = grid.pageHeight;
     }
+    const bool severalSheets = fXPages * fYPages > 1;
     // 8.
     QSize size = fMetafileSize;
     int offX = 0;
     int offY = 0;
-    if (fXPages < 2) {
+    if (!severalSheets) {
         const TOnePage one = onePagePlacement(fMetafileSize, availW, availH, ppi);
         size = one.size;
         offX = one.offX;
         offY = one.offY;
-    } else {
-        size =
-            pagedDrawingSize(fMetafileSize, settings.scaling(), previewScale, fHoldScale, fXPages);
     }
     // 9.
     fHeaderPageNum = 1;
     if (description) {
+        // Drawn after the box was measured on paper: the paged view's box is the print's, made
+        // as small as its page box.
+        box.setYOffset(settings.PBVertOffset());
         box.setPageWidth(fSPageWidth);
         box.setXOffset((fHeaderPageNum - 1) * fSPageWidth);
-        box.PreviewScale = float(previewScale / fXPages);
+        box.PreviewScale = float(previewScale / std::max(fXPages, fYPages));
         box.Draw(canvas, oPrintPreview, false);
     }
     // 10.
@@ -368,11 +408,19 @@ void TPreviewForm::FormPaint(QPainter &painter)
         size = QSize(int(size.width() * printScale), int(size.height() * printScale));
         target =
             fittedRect(size, QRect(0, bottomBox, fSPageWidth, fSPageHeight - bottomBox), ppi, ppi);
-    } else {
+    } else if (!severalSheets) {
         target = QRect(offX,
                        bottomBox + offY / 2,
                        mmUnitsToPixels(size.width(), ppi),
                        mmUnitsToPixels(size.height(), ppi));
+    } else {
+        // Where the print puts the drawing on its sheets, at the page boxes' scale.
+        const double acrossScale = double(fSPageWidth) / paper.page.width();
+        const double downScale = double(fSPageHeight) / paper.page.height();
+        target = QRect(0,
+                       qRound(paper.bottomBox * downScale),
+                       qRound(paper.printed.width() * acrossScale),
+                       qRound(paper.printed.height() * downScale));
     }
     drawMetafile(painter, target);
     fLastDrawingRect = target.isEmpty() ? QRect() : target.translated(x0, y0);
@@ -484,6 +532,10 @@ bool TPreviewForm::printDrawing(QPainter &painter, QString &error)
     fSPageWidth = page.width();
     fSPageHeight = page.height();
 
+    // The paged print's sheets, measured before the box is drawn on the printer.
+    TPagedPrint paper;
+    if (!fFittedToPage && !pagedPrint(paper, error))
+        return false;
     // Each sheet shows its own part of the drawing only, also where the paper has margins.
     painter.setClipRect(QRect(QPoint(0, 0), page));
     TPainterCanvas canvas(&painter);
@@ -513,9 +565,13 @@ bool TPreviewForm::printDrawing(QPainter &painter, QString &error)
             fittedRect(
                 size, QRect(0, bottomBox, fSPageWidth, fSPageHeight - bottomBox), dpiX, dpiY));
     } else {
-        const QSize printed = printedDrawingSize(fMetafileSize, dpiX, dpiY, settings.scaling());
-        const std::vector<TPrintedPage> sheets =
-            pagedPrintWalk(printed, page, bottomBox, fXPages, fYPages, fHeaderPageNum);
+        const QSize printed = paper.printed;
+        const std::vector<TPrintedPage> sheets = pagedPrintWalk(printed,
+                                                                page,
+                                                                paper.bottomBox,
+                                                                paper.sheets.columns,
+                                                                paper.sheets.rows,
+                                                                fHeaderPageNum);
         // The picture is cut once into the parts that meet each sheet: a sheet plays its own
         // part only, not the whole drawing again.
         TSheetCells edges = sheetCells(sheets, printed, fFrame.size());

@@ -2,6 +2,7 @@
 
 #include "foundation/uBaseClasses.h"
 #include "foundation/uEnumerations.h"
+#include "window/uPrintGeometry.h"
 
 #include <QDialog>
 #include <QPicture>
@@ -26,8 +27,8 @@ class TPreviewForm;
 /**
  * How a pedigree drawing comes out on paper, and its printing. The opener hands over a copy of
  * its drawing (`AssignMetafile`), the family and the drawing's origin and size, and shows the
- * form modally. The page shows the whole drawing fitted to one page, or a square grid of pages at
- * the chosen scale, with the pedigree information box at the top of the first page. Prints the
+ * form modally. The page shows the whole drawing fitted to one page, or the sheets the paged print
+ * makes at the chosen scale, with the pedigree information box at the top of the first page. Prints the
  * drawing, the individuals' texts or both on the opener's printer (to a PDF file when that
  * printer prints to PDF).
  *
@@ -128,6 +129,21 @@ private:
     void drawMetafile(QPainter &painter, const QRect &target) const;
     /** As drawMetafile, playing `part` (a part of the picture, in its coordinates) instead. */
     void drawMetafilePart(QPainter &painter, const QRect &target, const QPicture &part) const;
+    /** The paged print: its sheets and where the drawing stands on them, in printer pixels. */
+    struct TPagedPrint
+    {
+        QSize page;
+        QSize printed;     // the drawing at the chosen scale
+        int bottomBox = 0; // the information box's bottom: where the drawing starts
+        printgeometry::TSheetGrid sheets;
+    };
+    /**
+     * The paged print as the printer will make it, shared by the paged view and the print; false
+     * (a printer error) when the printer has no page.
+     */
+    bool pagedPrint(TPagedPrint &paper, QString &error) const;
+    /** The bottom of the information box printed on a page `pageWidth` printer pixels wide. */
+    int boxBottomOnPaper(int pageWidth) const;
     /** The drawing (and the box) on the printer; false with `error` when the job failed. */
     bool printDrawing(QPainter &painter, QString &error);
     /** The individuals' texts, from a new page when `newPage`; portrait while they print. */
