@@ -190,7 +190,10 @@ void appendStroke(TText &out, const QPen &pen)
         out += ";vector-effect:non-scaling-stroke";
 }
 
-/** A font family as a CSS value: quoted unless it is plain words. */
+/**
+ * A font family as a CSS value: quoted unless it is one plain word. Qt's own SVG renderer, which
+ * the program reads its snapshots with, takes an unquoted family of several words for another.
+ */
 void appendFamily(TText &out, const QString &family)
 {
     QByteArray name;
@@ -200,7 +203,7 @@ void appendFamily(TText &out, const QString &family)
         if (c == u'"' || c == u'\'' || c == u'\\' || c == u';' || c == u'{' || c == u'}'
             || c == u'<' || c == u'>' || c == u'&' || c.unicode() < 0x20)
             continue;
-        plain = plain && (c.isLetterOrNumber() || c == u' ' || c == u'-');
+        plain = plain && (c.isLetterOrNumber() || c == u'-');
         name += QString(c).toUtf8();
     }
     if (plain) {

@@ -100,7 +100,8 @@ void paintOn(QPaintDevice &device)
     paintEveryKind(canvas);
 }
 
-QByteArray qtGenerator()
+/** The document Qt's generator writes for the painting (every kind of call unless given). */
+QByteArray qtGenerator(const std::function<void(QPaintDevice &)> &paint = paintOn)
 {
     QBuffer bytes;
     bytes.open(QIODevice::WriteOnly);
@@ -109,16 +110,17 @@ QByteArray qtGenerator()
     svg.setSize(kSize);
     svg.setViewBox(QRect(QPoint(0, 0), kSize));
     svg.setResolution(96);
-    paintOn(svg);
+    paint(svg);
     return bytes.data();
 }
 
-QByteArray svgWriter()
+/** The document the writer writes for the painting, at 96 pixels an inch. */
+QByteArray svgWriter(const std::function<void(QPaintDevice &)> &paint = paintOn)
 {
     QBuffer bytes;
     bytes.open(QIODevice::WriteOnly);
     TSvgWriter svg(&bytes, kSize, 96);
-    paintOn(svg);
+    paint(svg);
     return bytes.data();
 }
 
@@ -183,6 +185,24 @@ TEST(SvgWriter, aDrawingMadeOnItRendersAsItsPlayedPicture)
         paintEveryKind(canvas);
     }
     EXPECT_EQ(differingPixels(rendered(played.data()), rendered(straight.data())), 0);
+}
+
+// Texts in installed faces named in several words render in those faces, to the pixels of Qt's
+// generator's document: Qt's renderer takes such a name written without quotes for another face.
+TEST(SvgWriter, aFaceNamedInSeveralWordsRendersInThatFace)
+{
+    const auto paint = [](QPaintDevice &device) {
+        QPainter painter(&device);
+        int y = 30;
+        for (const char *family : {"Liberation Serif", "Liberation Mono", "DejaVu Sans Mono"}) {
+            QFont font{QString::fromLatin1(family)};
+            font.setPixelSize(20);
+            painter.setFont(font);
+            painter.drawText(QPointF(10, y), QStringLiteral("Seen twice, Tested"));
+            y += 40;
+        }
+    };
+    EXPECT_EQ(differingPixels(rendered(qtGenerator(paint)), rendered(svgWriter(paint))), 0);
 }
 
 // A font sized in points takes its pixels from the resolution drawn at, as what was laid out in it
