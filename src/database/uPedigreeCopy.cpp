@@ -17,6 +17,7 @@
 #include "model/uPedigree.h"
 #include "model/uSymbols.h"
 
+#include <QFile>
 #include <QHash>
 #include <QObject>
 #include <QSet>
@@ -146,6 +147,16 @@ std::optional<TFamilyRow> readFamilyRow(TDataConnection &connection, const QStri
     }
 }
 
+/** Whether two reads found the family's row as it was: the same row, marks, groups and lock. */
+bool sameFamilyRow(const TFamilyRow &first, const TFamilyRow &now)
+{
+    return first.found == now.found && first.id == now.id && first.checkedOut == now.checkedOut
+           && first.checkedOutBy == now.checkedOutBy && first.checkedOutDate == now.checkedOutDate
+           && first.groupMembership == now.groupMembership && first.isInUse == now.isInUse
+           && first.lockedBy == now.lockedBy && first.lockDateTime == now.lockDateTime
+           && first.lockSession == now.lockSession;
+}
+
 /** Whether the row's check-out mark names the logged-on user. */
 bool checkedOutByUser(const TFamilyRow &row)
 {
@@ -163,14 +174,17 @@ bool heldByAnother(const TFamilyRow &row)
     return row.found && row.checkedOut != 0 && !checkedOutByUser(row);
 }
 
-/** The refusal of a family another user holds, in the window's words. */
-void tellHeldByAnother(const QString &title,
+/**
+ * The refusal of a family another holds (`wording`: the window's words for its check-out or its
+ * lock).
+ */
+void tellHeldElsewhere(const QString &title,
+                       const QString &wording,
                        const QString &number,
-                       const TFamilyRow &row,
                        const QString &notDone)
 {
     showMessageDialog(title,
-                      checkedOutWording(row.checkedOutBy, row.checkedOutDate),
+                      wording,
                       QStringLiteral("Pedigree \"") + number + QStringLiteral("\" was not ")
                           + notDone + QLatin1Char('.'),
                       cbOK,
@@ -831,6 +845,21 @@ void eraseFamily(TPedigreeDBSource &source,
         source.erasePedigreeRows(pedigreeID);
 }
 
+/** A saved copy of a family a copy replaces, removed again unless the copy is done. */
+struct TKeptCopy
+{
+    QString path;
+    bool done = false;
+    TKeptCopy() = default;
+    TKeptCopy(const TKeptCopy &) = delete;
+    TKeptCopy &operator=(const TKeptCopy &) = delete;
+    ~TKeptCopy()
+    {
+        if (!done && !path.isEmpty())
+            QFile::remove(path);
+    }
+};
+
 /** One run of copyCheckedPedigrees: its connections, its source and its user tables. */
 class TCopyRun
 {
@@ -868,6 +897,20 @@ private:
     void bind(TDataConnection &connection) { fSource.SetPedigreeConnection(connection); }
     bool centralIsTarget() const { return &fTargetPedigree == &fModule.PedigreeDBConnection; }
     bool mayCopy(const QString &number, TFamilyRow &sourceRow, bool &readOnlyCopy);
+    QString title() const { return fKind == ckCheckIn ? kCheckingInTitle : kCopyingTitle; }
+    /**
+     * Whether the target's family of the row may not be written over, told in the window's
+     * words: its groups do not admit the user, another user has it checked out, or another
+     * workstation holds it open or at a check-point (its lock read as opening it reads it).
+     */
+    bool targetRefused(const QString &number, const TFamilyRow &row);
+    /**
+     * Inside the transaction that writes the target: the target's row of the number is still
+     * as first read (and its copy saved), and nobody holds it. The lock's read holds the row
+     * until the transaction ends, so nobody opens the family between this check and the
+     * replacement. A refusal is told.
+     */
+    bool targetStillAsRead(const QString &number, const TFamilyRow &first);
     bool writeTarget(TPedigree &pedigree,
                      const QString &number,
                      const std::optional<TFamilyRow> &replaced,
@@ -950,6 +993,46 @@ bool TCopyRun::mayCopy(const QString &number, TFamilyRow &sourceRow, bool &readO
     return true;
 }
 
+bool TCopyRun::targetRefused(const QString &number, const TFamilyRow &row)
+{
+    if (!row.found)
+        return false;
+    const QString notDone =
+        fKind == ckCheckIn ? QStringLiteral("checked in") : QStringLiteral("copied");
+    if (!userMaySeeGroups(row.groupMembership)) {
+        tellFamilyNotOpen(title(), number);
+        return true;
+    }
+    if (heldByAnother(row)) {
+        tellHeldElsewhere(
+            title(), checkedOutWording(row.checkedOutBy, row.checkedOutDate), number, notDone);
+        return true;
+    }
+    bind(fTargetPedigree);
+    const std::optional<TFamilyLockHolder> holder = familyLockHolder(fSource, row.id);
+    if (!holder)
+        return true; // reported
+    if (holder->held) {
+        tellHeldElsewhere(title(), lockedWording(holder->by, holder->since), number, notDone);
+        return true;
+    }
+    return false;
+}
+
+bool TCopyRun::targetStillAsRead(const QString &number, const TFamilyRow &first)
+{
+    const std::optional<TFamilyRow> now = readFamilyRow(fTargetPedigree, number);
+    if (!now || targetRefused(number, *now))
+        return false;
+    if (!sameFamilyRow(first, *now)) {
+        tellNotCopied(number,
+                      QStringLiteral("It changed in the database copied to while it was being "
+                                     "copied. Please copy it again."));
+        return false;
+    }
+    return true;
+}
+
 bool TCopyRun::copyFamily(const QString &number)
 {
     TFamilyRow sourceRow;
@@ -960,27 +1043,20 @@ bool TCopyRun::copyFamily(const QString &number)
     const std::optional<TFamilyRow> targetRow = readFamilyRow(fTargetPedigree, number);
     if (!targetRow)
         return false;
-    // The target's family is written over only where the user may open it and no other user
-    // has it checked out; anything else is refused with the window's reason, before a row is
-    // touched. A family nobody holds (its mark released or cleared) is checked in after the
-    // question below, its copy saved first.
-    const QString title = fKind == ckCheckIn ? kCheckingInTitle : kCopyingTitle;
-    if (targetRow->found && !userMaySeeGroups(targetRow->groupMembership)) {
-        tellFamilyNotOpen(title, number);
+    // The target's family is written over only where the user may open it, no other user has
+    // it checked out and no other workstation holds it; anything else is refused with the
+    // window's reason, before a row is touched, and asked again where it is written over. A
+    // family nobody holds (its mark released or cleared) is replaced after the question below,
+    // its copy saved first beside the copies saved before.
+    if (targetRefused(number, *targetRow))
         return false;
-    }
-    if (heldByAnother(*targetRow)) {
-        tellHeldByAnother(title,
-                          number,
-                          *targetRow,
-                          fKind == ckCheckIn ? QStringLiteral("checked in")
-                                             : QStringLiteral("copied"));
-        return false;
-    }
+    const QString folder =
+        folders::withSlash(folders::perUserDataFolder() + QStringLiteral("Replaced pedigrees"));
+    bool keepsCopy = false;
     if (fKind == ckCheckIn) {
+        // A check-in of the user's own check-out that nobody has changed since carries the
+        // family on, as an edit in the window does: nothing else is replaced.
         if (!checkInIsClean(fTargetPedigree, sourceRow, targetRow)) {
-            const QString folder = folders::withSlash(folders::perUserDataFolder()
-                                                      + QStringLiteral("Replaced pedigrees"));
             if (showMessageDialog(kCheckingInTitle,
                                   number
                                       + QStringLiteral(" was changed or released in the central "
@@ -994,25 +1070,32 @@ bool TCopyRun::copyFamily(const QString &number)
                                   tiQuestion)
                 != mrYes)
                 return false;
-            if (targetRow->found) {
-                QString reason = QStringLiteral("the folder cannot be made.");
-                if (!folders::makeFolder(folder, true)
-                    || !writePedigreeSQLFile(fTargetPedigree, number, folder, nullptr, &reason)) {
-                    tellNotCopied(number,
-                                  QStringLiteral("The central copy could not be saved: ") + reason);
-                    return false;
-                }
-            }
+            keepsCopy = targetRow->found;
         }
     } else if (targetRow->found) {
         if (showMessageDialog(QStringLiteral("Checking pedigrees exist"),
                               number + QStringLiteral(" is in the database."),
-                              QStringLiteral("Copy anyway?"),
+                              QStringLiteral("Copy anyway? Yes replaces it, after saving it as "
+                                             "an SQL file in ")
+                                  + folder,
                               cbYes | cbNo,
                               0,
                               tiQuestion)
             != mrYes)
             return false;
+        keepsCopy = true;
+    }
+    // The saved copy stands for a family replaced: it goes again when the copy is not done.
+    TKeptCopy kept;
+    if (keepsCopy) {
+        QString reason = QStringLiteral("the folder cannot be made.");
+        if (!folders::makeFolder(folder, true)
+            || !keepPedigreeSQLCopy(fTargetPedigree, number, folder, &kept.path, &reason)) {
+            tellNotCopied(number,
+                          QStringLiteral("The family it would replace could not be saved: ")
+                              + reason);
+            return false;
+        }
     }
 
     // The whole family, read from the source. The key is shared: the diseases of a family read
@@ -1121,6 +1204,7 @@ bool TCopyRun::copyFamily(const QString &number)
                           QStringLiteral("It was copied, but its mark in the source database "
                                          "could not be written."));
     }
+    kept.done = true;
     logAction(pedigree, sourceID, targetID);
     if (erasesSource(fKind)) {
         bind(fSourcePedigree);
@@ -1147,6 +1231,11 @@ bool TCopyRun::writeTarget(TPedigree &pedigree,
     const bool began = fSource.beginTransaction();
     if (!began) {
         tellNotCopied(number, QStringLiteral("The target database cannot begin a transaction."));
+        return false;
+    }
+    if (!targetStillAsRead(number, replaced ? *replaced : TFamilyRow{})) {
+        fSource.rollbackTransaction(began);
+        pedigree.setDBPedigreeID(-1);
         return false;
     }
     bool userRowsWritten = false;
@@ -1651,7 +1740,10 @@ void ignoreCheckedOutPedigrees(ICopyEntries &entries,
         } else if (!mark || !userMaySeeGroups(mark->groupMembership)) {
             tellFamilyNotOpen(kReleasingTitle, number);
         } else if (heldByAnother(*mark)) {
-            tellHeldByAnother(kReleasingTitle, number, *mark, QStringLiteral("released"));
+            tellHeldElsewhere(kReleasingTitle,
+                              checkedOutWording(mark->checkedOutBy, mark->checkedOutDate),
+                              number,
+                              QStringLiteral("released"));
         } else {
             if (central->found && central->checkedOut != 0) {
                 try {

@@ -148,6 +148,19 @@ bool writePedigreeSQLFile(TDataConnection &pedigreeConnection,
                           QString *reason = nullptr);
 
 /**
+ * Keeps the family of the number, on the pedigree connection, as writePedigreeSQLFile writes it,
+ * in `folder` beside the copies kept there before, never over one: the first copy of a number
+ * is named as writePedigreeSQLFile names it, each later one by that name with " (n)" before
+ * ".sql", n one above the highest kept, so that a number's copies sort in the order they were
+ * kept. False with the reason when the family cannot be read or the file written.
+ */
+bool keepPedigreeSQLCopy(TDataConnection &pedigreeConnection,
+                         const QString &number,
+                         const QString &folder,
+                         QString *fileName = nullptr,
+                         QString *reason = nullptr);
+
+/**
  * Appends to the list the statements that write the family `pedigreeID` of the connection again
  * as the database holds it, over the family that the statements of a save pass, collected from
  * it before, rebuild under the id `rebuiltID` (`individual`: each individual's stored id to its

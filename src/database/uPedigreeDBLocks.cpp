@@ -9,6 +9,7 @@
 // any open transaction, so that a check-point still sees what other workstations commit.
 
 #include "database/uAccessFunctions.h"
+#include "database/uFamilyAccess.h"
 #include "database/uPedigreeDB.h"
 #include "database/uPedigreeDataModule.h"
 #include "database/uSqlDialect.h"
@@ -179,6 +180,12 @@ QString lockTimeShown(const QVariant &stored)
     if (!time.isValid())
         return stored.toString();
     return shownDateTimeText(time.toLocalTime());
+}
+
+QString lockedWording(const QVariant &lockedBy, const QVariant &lockTime)
+{
+    return QStringLiteral("This pedigree is locked by ") + lockedBy.toString()
+           + QStringLiteral(" on ") + lockTimeShown(lockTime);
 }
 
 QString localComputerName()
@@ -432,8 +439,7 @@ void TPedigreeDBSource::tellLockedReadOnly(const QString &lockedBy, const QVaria
     if (loadingWithoutWindow())
         return;
     showMessageDialog(QStringLiteral("Opening pedigree"),
-                      QStringLiteral("This pedigree is locked by ") + lockedBy
-                          + QStringLiteral(" on ") + lockTimeShown(lockTime)
+                      lockedWording(lockedBy, lockTime)
                           + QStringLiteral("\r\nIt will be opened ReadOnly"),
                       QString(),
                       cbOK,
@@ -698,15 +704,14 @@ void TPedigreeDBSource::confirmHeldLock()
     fLockConfirmed = true;
 }
 
-bool TPedigreeDBSource::tellFamilyHeldElsewhere(int pedigreeID, const QString &title)
+std::optional<TFamilyLockHolder> familyLockHolder(TPedigreeDBSource &source, int pedigreeID)
 {
-    if (!fPedigreeConnection)
-        return false;
-    // In the writer's transaction, the row held until it ends where the engine locks rows: a
-    // workstation opening the family meanwhile waits for what is written here.
-    const QSqlDatabase db = fPedigreeConnection->database();
-    const TSqlDialect *dialect = fPedigreeConnection->dialect();
-    const bool withSession = lockRowsKeepSessions();
+    TDataConnection *connection = source.pedigreeConnection();
+    if (!connection)
+        return TFamilyLockHolder{};
+    const QSqlDatabase db = connection->database();
+    const TSqlDialect *dialect = connection->dialect();
+    const bool withSession = keepsLockSessions(db);
     TLockRead read;
     QDateTime now;
     {
@@ -715,19 +720,50 @@ bool TPedigreeDBSource::tellFamilyHeldElsewhere(int pedigreeID, const QString &t
         read = readLockRowOn(
             db, pedigreeID, withSession, dialect ? dialect->lockingReadSuffix() : QString());
     }
+    // The row stayed busy through the wait: another workstation is writing the family now. The
+    // row as last committed names it, as opening the family tells it.
+    const bool beingWritten = !read.row && dialect && dialect->isBusyError(read.error);
+    if (beingWritten)
+        read = readLockRowOn(db, pedigreeID, withSession);
     if (!now.isValid() || !read.row) {
-        fPedigreeConnection->connection().setLastError(read.row ? db.lastError() : read.error);
-        showDBErrors(fPedigreeConnection->connection());
-        throw TDatabaseError("The pedigree lock could not be read.");
+        connection->connection().setLastError(read.row ? db.lastError() : read.error);
+        showDBErrors(connection->connection());
+        return std::nullopt;
     }
     const TLockRow &row = *read.row;
-    if (!row.found
-        || !lockHeldElsewhere(
-            pedigreeID, row.isInUse, row.lockedBy, row.lockDateTime, row.lockSession, now))
+    TFamilyLockHolder holder;
+    if (beingWritten) {
+        const QString by = row.lockedBy.toString();
+        const bool named = row.found && !by.isEmpty() && !isOwnUserID(row.lockedBy)
+                           && by.compare(kReleasedBy, Qt::CaseInsensitive) != 0;
+        holder.held = true;
+        holder.by = named ? by : QStringLiteral("another workstation");
+        holder.since = named ? row.lockDateTime : QVariant(now);
+    } else if (row.found
+               && source.lockHeldElsewhere(pedigreeID,
+                                           row.isInUse,
+                                           row.lockedBy,
+                                           row.lockDateTime,
+                                           row.lockSession,
+                                           now)) {
+        holder.held = true;
+        holder.by = row.lockedBy.toString();
+        holder.since = row.lockDateTime;
+    }
+    return holder;
+}
+
+bool TPedigreeDBSource::tellFamilyHeldElsewhere(int pedigreeID, const QString &title)
+{
+    // In the writer's transaction: a workstation opening the family meanwhile waits for what is
+    // written here.
+    const std::optional<TFamilyLockHolder> holder = familyLockHolder(*this, pedigreeID);
+    if (!holder)
+        throw TDatabaseError("The pedigree lock could not be read.");
+    if (!holder->held)
         return false;
     showMessageDialog(title,
-                      QStringLiteral("This pedigree is locked by ") + row.lockedBy.toString()
-                          + QStringLiteral(" on ") + lockTimeShown(row.lockDateTime),
+                      lockedWording(holder->by, holder->since),
                       QStringLiteral("Nothing has been added to it. Please try again once it "
                                      "has been closed."),
                       cbOK,

@@ -10,6 +10,8 @@
 #include "model/uSymbols.h"
 
 #include <QDir>
+#include <QFile>
+#include <QRegularExpression>
 #include <QSaveFile>
 
 #include <array>
@@ -85,17 +87,44 @@ void tellReason(QString *reason, const QString &text)
         *reason = text;
 }
 
-} // namespace
-
-bool writePedigreeSQLFile(TDataConnection &pedigreeConnection,
-                          const QString &number,
-                          const QString &folder,
-                          QString *fileName,
-                          QString *reason)
+/**
+ * Takes the name of the next copy of the number in the folder by making it, empty: the number
+ * made safe for file names + ".sql" for the first, else that name with " (n)" before ".sql", n
+ * one above the highest there. Empty with the reason when no file can be made there.
+ */
+QString takeNextCopyName(const QString &folder, const QString &number, QString *reason)
 {
-    const QString path = QDir(folder).filePath(safeFileName(number) + QStringLiteral(".sql"));
-    if (fileName)
-        *fileName = path;
+    const QDir dir(folder);
+    const QString base = safeFileName(number);
+    const QRegularExpression later(QRegularExpression::anchoredPattern(
+        QRegularExpression::escape(base) + QStringLiteral(" \\(([0-9]+)\\)\\.sql")));
+    int highest = 0;
+    for (const QString &name : dir.entryList(QDir::Files)) {
+        if (name == base + QStringLiteral(".sql"))
+            highest = qMax(highest, 1);
+        else if (const QRegularExpressionMatch match = later.match(name); match.hasMatch())
+            highest = qMax(highest, match.captured(1).toInt());
+    }
+    for (int n = highest + 1;; ++n) {
+        const QString path = dir.filePath(
+            n == 1 ? base + QStringLiteral(".sql") : QStringLiteral("%1 (%2).sql").arg(base).arg(n));
+        // Made only where no file has the name, so that two copies kept at once never share it.
+        QFile file(path);
+        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            return path;
+        if (!file.exists()) {
+            tellReason(reason, file.errorString());
+            return QString();
+        }
+    }
+}
+
+/** Writes the family of the number as the file of statements at the path. */
+bool writeFamilyFile(TDataConnection &pedigreeConnection,
+                     const QString &number,
+                     const QString &path,
+                     QString *reason)
+{
     // The schema version heads the file as a comment, so that the file runs as it is.
     QStringList lines{QStringLiteral("-- DBVersion ") + databaseVersion(pedigreeConnection)};
     // The server's statements are written for sessions that read a backslash in a literal as
@@ -188,4 +217,41 @@ bool writePedigreeSQLFile(TDataConnection &pedigreeConnection,
         throw;
     }
     return saveLines(path, lines, reason);
+}
+
+} // namespace
+
+bool writePedigreeSQLFile(TDataConnection &pedigreeConnection,
+                          const QString &number,
+                          const QString &folder,
+                          QString *fileName,
+                          QString *reason)
+{
+    const QString path = QDir(folder).filePath(safeFileName(number) + QStringLiteral(".sql"));
+    if (fileName)
+        *fileName = path;
+    return writeFamilyFile(pedigreeConnection, number, path, reason);
+}
+
+bool keepPedigreeSQLCopy(TDataConnection &pedigreeConnection,
+                         const QString &number,
+                         const QString &folder,
+                         QString *fileName,
+                         QString *reason)
+{
+    const QString path = takeNextCopyName(folder, number, reason);
+    if (fileName)
+        *fileName = path;
+    if (path.isEmpty())
+        return false;
+    bool written = false;
+    try {
+        written = writeFamilyFile(pedigreeConnection, number, path, reason);
+    } catch (...) {
+        QFile::remove(path);
+        throw;
+    }
+    if (!written)
+        QFile::remove(path);
+    return written;
 }

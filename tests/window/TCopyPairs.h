@@ -17,7 +17,9 @@
 
 #include <QFile>
 #include <QHash>
+#include <QDateTime>
 #include <QSqlDriver>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QStringList>
@@ -519,17 +521,23 @@ enum class eClinicHolder {
     released,    // released after "holder"'s check-out: no mark, his name still there
     markCleared, // the mark cleared (as the pedigree details grid does): no mark, no name
     noColumn,    // a database whose Pedigrees keeps no CheckedOutBy
+    // No mark, and the lock of another workstation ("holder"):
+    openElsewhere,       // opened for writing there just now
+    checkPointElsewhere, // at a check-point there, writing the family in its transaction
+    lapsedLock,          // opened there long ago and never released: nobody holds it now
+    openedWhileAsked,    // opened there while the route's question is on the screen
 };
 
 /** What the route comes to. */
-enum class eRightsOutcome { done, refusedForGroups, refusedAsHeld };
+enum class eRightsOutcome { done, refusedForGroups, refusedAsHeld, refusedAsLocked };
 
 /**
  * A group editor in group 1 ("tester") checks his own family "99" out and renames the laptop's
  * copy "10": a copy checked out by him for a check-in or a release, a family of the laptop's own
  * for the copies. The clinic's "10" has the holder and the groups the case names. The route then
  * writes over the clinic's "10" or releases it, after the question the case names, or is refused
- * with its reason before a row of either pair is touched.
+ * with its reason before a row of either pair is touched (after the question, where another
+ * workstation takes the family while it is asked).
  */
 struct TRightsCase
 {
@@ -645,6 +653,65 @@ inline const TRightsCase kRightsCases[] = {
      eClinicHolder::markCleared,
      false,
      eRightsOutcome::refusedForGroups},
+    {"checkInOverAFamilyOpenElsewhere",
+     eRightsRoute::checkIn,
+     eClinicHolder::openElsewhere,
+     true,
+     eRightsOutcome::refusedAsLocked},
+    {"checkInOverACheckPointElsewhere",
+     eRightsRoute::checkIn,
+     eClinicHolder::checkPointElsewhere,
+     true,
+     eRightsOutcome::refusedAsLocked},
+    {"checkInOverALapsedLock",
+     eRightsRoute::checkIn,
+     eClinicHolder::lapsedLock,
+     true,
+     eRightsOutcome::done,
+     kChangedOrReleased},
+    {"copyToCentreOverAFamilyOpenElsewhere",
+     eRightsRoute::copyToCentre,
+     eClinicHolder::openElsewhere,
+     true,
+     eRightsOutcome::refusedAsLocked},
+    {"copyToCentreOverACheckPointElsewhere",
+     eRightsRoute::copyToCentre,
+     eClinicHolder::checkPointElsewhere,
+     true,
+     eRightsOutcome::refusedAsLocked},
+    {"copyFormOverAFamilyOpenElsewhere",
+     eRightsRoute::copyForm,
+     eClinicHolder::openElsewhere,
+     true,
+     eRightsOutcome::refusedAsLocked},
+    {"copyFormOverACheckPointElsewhere",
+     eRightsRoute::copyForm,
+     eClinicHolder::checkPointElsewhere,
+     true,
+     eRightsOutcome::refusedAsLocked},
+    {"checkInOverAFamilyOpenedWhileAsked",
+     eRightsRoute::checkIn,
+     eClinicHolder::openedWhileAsked,
+     true,
+     eRightsOutcome::refusedAsLocked,
+     kChangedOrReleased},
+    {"copyToCentreOverAFamilyOpenedWhileAsked",
+     eRightsRoute::copyToCentre,
+     eClinicHolder::openedWhileAsked,
+     true,
+     eRightsOutcome::refusedAsLocked,
+     kInTheDatabase},
+    {"copyFormOverAFamilyOpenedWhileAsked",
+     eRightsRoute::copyForm,
+     eClinicHolder::openedWhileAsked,
+     true,
+     eRightsOutcome::refusedAsLocked,
+     kInTheDatabase},
+    {"copyFormOverOtherGroupsOpenElsewhere",
+     eRightsRoute::copyForm,
+     eClinicHolder::openElsewhere,
+     false,
+     eRightsOutcome::refusedForGroups},
     {"ignoreOwnCheckOut",
      eRightsRoute::ignore,
      eClinicHolder::thisUser,
@@ -690,6 +757,43 @@ inline std::map<QString, QStringList> databaseDump(const QSqlDatabase &db)
     }
     return dump;
 }
+
+/**
+ * Another workstation's check-point on the family of the number (none for an empty number): on a
+ * connection of its own, a transaction that has written the family's row and stays open until
+ * the object goes, when it is taken back.
+ */
+class TCheckPointElsewhere
+{
+public:
+    TCheckPointElsewhere(const QSqlDatabase &db, const QString &number)
+    {
+        if (number.isEmpty())
+            return;
+        fDb = QSqlDatabase::cloneDatabase(db, QStringLiteral("checkPointElsewhere"));
+        EXPECT_TRUE(fDb.open()) << fDb.lastError().text().toStdString();
+        EXPECT_TRUE(fDb.transaction()) << fDb.lastError().text().toStdString();
+        QSqlQuery write(fDb);
+        write.prepare(QStringLiteral("UPDATE Pedigrees SET PedigreeName='changed at the "
+                                     "checkpoint' WHERE UserPedigreeID=?"));
+        write.addBindValue(number);
+        EXPECT_TRUE(write.exec()) << write.lastError().text().toStdString();
+    }
+    ~TCheckPointElsewhere()
+    {
+        if (!fDb.isValid())
+            return;
+        fDb.rollback();
+        fDb.close();
+        fDb = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("checkPointElsewhere"));
+    }
+    TCheckPointElsewhere(const TCheckPointElsewhere &) = delete;
+    TCheckPointElsewhere &operator=(const TCheckPointElsewhere &) = delete;
+
+private:
+    QSqlDatabase fDb;
+};
 
 } // namespace copypairs
 
@@ -777,6 +881,13 @@ protected:
         return copyCheckedPedigrees(
             list, central(), laptop(), centralUser(), laptopUser(), ckCheckOut, uaCheckedOut);
     }
+    /** The clinic's families copied to the laptop as they are, unmarked. */
+    TCopyOutcome copyOut(const QStringList &numbers)
+    {
+        TCopyEntryList list = entries(numbers);
+        return copyCheckedPedigrees(
+            list, central(), laptop(), centralUser(), laptopUser(), ckJustCopy, uaCopiedOut);
+    }
     TCopyOutcome checkIn(const QStringList &numbers)
     {
         TCopyEntryList list = entries(numbers);
@@ -833,12 +944,7 @@ protected:
     void onlyTheLaptopHolds(const QString &number)
     {
         ui().answerMessage(mrOk);
-        TCopyEntryList list = entries({number});
-        ASSERT_EQ(
-            copyCheckedPedigrees(
-                list, central(), laptop(), centralUser(), laptopUser(), ckJustCopy, uaCopiedOut)
-                .copied,
-            1);
+        ASSERT_EQ(copyOut({number}).copied, 1);
         fSource->EraseFamily(number, false);
     }
     /** Every table of the four databases, the families' locks aside. */
@@ -962,7 +1068,8 @@ protected:
         if (c.asksCopyAnyway)
             ui().answerMessage([](const TMessageRequest &request) {
                 EXPECT_EQ(request.instruction, QStringLiteral("99 is in the database."));
-                EXPECT_EQ(request.content, QStringLiteral("Copy anyway?"));
+                EXPECT_TRUE(request.content.startsWith(QStringLiteral("Copy anyway? ")));
+                EXPECT_TRUE(request.content.contains(QStringLiteral("Replaced pedigrees")));
                 return int(mrYes);
             });
         if (c.fromCentre)
@@ -1059,18 +1166,24 @@ protected:
             expectSavedFamilyGivesBack(number, clinicBefore);
     }
 
-    /** The file a check-in saves the clinic's family of the number as, before replacing it. */
-    static QString replacedFile(const QString &number)
+    /**
+     * The file a route saves the clinic's family of the number as, before replacing it: the
+     * number's `nth` copy kept.
+     */
+    static QString replacedFile(const QString &number, int nth = 1)
     {
         return folders::perUserDataFolder() + QStringLiteral("Replaced pedigrees/") + number
+               + (nth == 1 ? QString() : QStringLiteral(" (%1)").arg(nth))
                + QStringLiteral(".sql");
     }
 
-    /** The saved file, run where the family was, gives the clinic's family back. */
+    /** The number's `nth` saved file, run where the family was, gives that family back. */
     void expectSavedFamilyGivesBack(const QString &number,
-                                    const std::map<QString, QStringList> &clinicBefore)
+                                    const std::map<QString, QStringList> &clinicBefore,
+                                    int nth = 1)
     {
-        QFile file(replacedFile(number));
+        SCOPED_TRACE(replacedFile(number, nth).toStdString());
+        QFile file(replacedFile(number, nth));
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         const QStringList statements = scriptStatements(QString::fromUtf8(file.readAll()));
         fSource->EraseFamily(number, false);
@@ -1164,10 +1277,11 @@ protected:
     /**
      * Runs the case's route for a group editor of group 1 over the clinic's "10" as the case
      * sets it: refused, every table of both pairs stays as it was and the one message gives the
-     * reason; done, after the case's question (answered Yes), the clinic holds the laptop's family
-     * field by field, read again on a connection of its own, and a family the check-in replaced
-     * is saved as a file that gives it back; a release drops the laptop's copy and clears only
-     * the user's own mark.
+     * reason in the window's words; done, after the case's question (answered Yes), the clinic
+     * holds the laptop's family field by field, read again on a connection of its own, and a
+     * family the route replaced is saved as a file that gives it back, apart from the file of
+     * the next replacement of that number; a release drops the laptop's copy and clears only the
+     * user's own mark.
      */
     void expectRightsKept(const copypairs::TRightsCase &c)
     {
@@ -1221,6 +1335,34 @@ protected:
             for (const char *column : {"CheckedOutBy", "CheckedOutDate", "CheckedOutConnection"})
                 exec(QStringLiteral("ALTER TABLE Pedigrees DROP COLUMN ") + QLatin1String(column));
         }
+        // Another workstation's lock, as its opening writes it, at the database's time.
+        const QDateTime now = TSqlDialect::databaseNow(pedigreeDB());
+        ASSERT_TRUE(now.isValid());
+        const QString lockTime =
+            lockTimeText(c.holder == eClinicHolder::lapsedLock ? now.addDays(-2) : now);
+        const auto lockElsewhere = [&] {
+            QSqlQuery lock(pedigreeDB());
+            lock.prepare(QStringLiteral("UPDATE Pedigrees SET IsInUse=?, LockedBy='holder', "
+                                        "LockDateTime=? WHERE UserPedigreeID=?"));
+            lock.addBindValue(c.holder == eClinicHolder::checkPointElsewhere ? ltCheckPointed
+                                                                              : ltOrdinary);
+            lock.addBindValue(lockTime);
+            lock.addBindValue(number);
+            EXPECT_TRUE(lock.exec()) << lock.lastError().text().toStdString();
+        };
+        if (c.holder == eClinicHolder::openElsewhere
+            || c.holder == eClinicHolder::checkPointElsewhere
+            || c.holder == eClinicHolder::lapsedLock)
+            lockElsewhere();
+        if (c.holder == eClinicHolder::openedWhileAsked)
+            ui().answerMessage([&](const TMessageRequest &) {
+                lockElsewhere();
+                return int(mrYes);
+            });
+        // The check-point's workstation writes the family in its open transaction.
+        copypairs::TCheckPointElsewhere checkPoint(pedigreeDB(),
+                                        c.holder == eClinicHolder::checkPointElsewhere ? number
+                                                                                      : QString());
 
         const auto before = everyTable();
         const auto rowsIn = [&number](const QSqlDatabase &db) {
@@ -1238,19 +1380,29 @@ protected:
 
         if (c.outcome != eRightsOutcome::done) {
             EXPECT_EQ(copied, 0);
-            ASSERT_EQ(told.size(), 1u);
+            // The one refusal, after the case's question where the family is taken meanwhile;
+            // the copy saved on Yes goes with it.
+            ASSERT_EQ(told.size(), c.question ? 2u : 1u);
+            if (c.question) {
+                EXPECT_EQ(told[0].instruction,
+                          number + QLatin1Char(' ') + QString::fromLatin1(c.question));
+                EXPECT_FALSE(QFile::exists(replacedFile(number)));
+            }
+            const TMessageRequest &refusal = told.back();
             if (c.outcome == eRightsOutcome::refusedForGroups) {
-                EXPECT_EQ(told[0].instruction,
+                EXPECT_EQ(refusal.instruction,
                           QStringLiteral("No pedigree number \"10\"\r\nor author is invalid"));
-                EXPECT_EQ(told[0].icon, tiError);
+                EXPECT_EQ(refusal.icon, tiError);
             } else {
-                EXPECT_EQ(told[0].instruction,
-                          checkedOutWording(QStringLiteral("holder"),
-                                            QString::fromLatin1(copypairs::kHoldersCheckOut)));
-                EXPECT_TRUE(told[0].instruction.contains(QStringLiteral(" on ")));
-                EXPECT_TRUE(told[0].content.startsWith(QStringLiteral("Pedigree \"10\" was not ")))
-                    << told[0].content.toStdString();
-                EXPECT_EQ(told[0].icon, tiWarning);
+                EXPECT_EQ(refusal.instruction,
+                          c.outcome == eRightsOutcome::refusedAsLocked
+                              ? lockedWording(QStringLiteral("holder"), lockTime)
+                              : checkedOutWording(QStringLiteral("holder"),
+                                                  QString::fromLatin1(copypairs::kHoldersCheckOut)));
+                EXPECT_TRUE(refusal.instruction.contains(QStringLiteral(" on ")));
+                EXPECT_TRUE(refusal.content.startsWith(QStringLiteral("Pedigree \"10\" was not ")))
+                    << refusal.content.toStdString();
+                EXPECT_EQ(refusal.icon, tiWarning);
             }
             expectEveryTableAsBefore(before);
             return;
@@ -1263,7 +1415,8 @@ protected:
                   c.question
                       ? QStringList{number + QLatin1Char(' ') + QString::fromLatin1(c.question)}
                       : QStringList());
-        const bool saved = c.question == copypairs::kChangedOrReleased;
+        // Every family replaced is saved; a check-in of one's own check-out replaces nothing.
+        const bool saved = c.question != nullptr;
         EXPECT_EQ(QFile::exists(replacedFile(number)), saved);
         EXPECT_EQ(pedigreeID(laptop().database(), number) < 0, c.route != eRightsRoute::copyForm);
         if (c.route == eRightsRoute::ignore) {
@@ -1288,8 +1441,29 @@ protected:
             again.close();
         }
         QSqlDatabase::removeDatabase(QStringLiteral("readAgain"));
-        if (saved)
-            expectSavedFamilyGivesBack(number, clinicBefore);
+        if (!saved)
+            return;
+        // The same route replaces the number again, from the laptop's family as the clinic
+        // holds it now and renamed there: the first saved copy stays as it was.
+        const auto clinicBetween = rowsIn(pedigreeDB());
+        if (pedigreeID(laptop().database(), number) < 0) {
+            ui().answerMessage(mrOk); // the clinic's user table the laptop lacks
+            ASSERT_EQ(copyOut({number}).copied, 1);
+            ui().reset();
+        }
+        QSqlQuery again(laptop().database());
+        again.prepare(QStringLiteral("UPDATE Pedigrees SET PedigreeName='replaced again', "
+                                     "CheckedOut=?, CheckedOutBy='tester' WHERE UserPedigreeID=?"));
+        again.addBindValue(copies ? 0 : 2);
+        again.addBindValue(number);
+        ASSERT_TRUE(again.exec()) << again.lastError().text().toStdString();
+        const auto laptopAgain = rowsIn(laptop().database());
+        ASSERT_EQ(copiedBy(c.route, number), 1);
+        ui().reset();
+        copypairs::expectSameFamily(laptopAgain, rowsIn(pedigreeDB()), false);
+        expectSavedFamilyGivesBack(number, clinicBetween, 2);
+        expectSavedFamilyGivesBack(number, clinicBefore, 1);
+        EXPECT_FALSE(QFile::exists(replacedFile(number, 3)));
     }
 
     /** How many individuals the family of the number has. */
@@ -1364,12 +1538,7 @@ protected:
         const QString atLaptop = QStringLiteral("10");
         for (int i = 0; i < 3; ++i)
             ui().answerMessage(mrOk);
-        TCopyEntryList showcase = entries({atLaptop});
-        ASSERT_EQ(
-            copyCheckedPedigrees(
-                showcase, central(), laptop(), centralUser(), laptopUser(), ckJustCopy, uaCopiedOut)
-                .copied,
-            1);
+        ASSERT_EQ(copyOut({atLaptop}).copied, 1);
         ui().reset();
         expectOpensAndStoresAtBothPlaces(QStringLiteral("copyOut"), toldKind, atLaptop);
 
