@@ -6,6 +6,7 @@
 #include "model/uGeneticMarkerBox.h"
 #include "model/uModelForms.h"
 #include "model/uPedigreeBox.h"
+#include "model/uPedigreeBuilding.h"
 #include "model/uPedigreeWriter.h"
 #include "model/uProbands.h"
 
@@ -166,9 +167,7 @@ bool TPedigree::admitRelationship(TRelationship *relationship) const
     // children name them in: swapped, a child added to the partnership would take its parents
     // the other way round from its brothers and sisters, a couple of its own.
     const auto sexOf = [](const TSymbol *partner) { return partner ? partner->sex() : sexUnknown; };
-    const eSexes mumSex = sexOf(relationship->Mum());
-    const eSexes dadSex = sexOf(relationship->Dad());
-    if ((mumSex == male && dadSex != male) || (dadSex == female && mumSex != female)) {
+    if (sexesMakeMother(sexOf(relationship->Dad()), sexOf(relationship->Mum()))) {
         TSymbol *mum = relationship->Mum();
         relationship->setMum(relationship->Dad());
         relationship->setDad(mum);

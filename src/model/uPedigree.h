@@ -1113,8 +1113,9 @@ public:
     int addParent(int &mum, int &dad, int &sym, eSexes sex);
     /**
      * A child of the one selected individual (with its last partner, else alone) or of the two
-     * selected (the woman its mother); isMiscarriage makes it a miscarriage. The couple's entry
-     * of couples without children goes. selectedInd and partner are not used.
+     * selected (the woman its mother; two partners whose sexes do not tell it, in their
+     * partnership's order); isMiscarriage makes it a miscarriage. The couple's entry of couples
+     * without children goes. selectedInd and partner are not used.
      */
     bool addChild(eSexes indSex,
                   int &sym,
@@ -1135,6 +1136,7 @@ public:
      * when the user agrees (givenChildren). A new partnership without children is listed among
      * the couples without children, the woman first: the caller adds no entry of its own.
      * onlyIfNone: nothing for an individual that already has a partner. direction is not used.
+     * -1 when taking over the children would make someone his own ancestor: told, nothing changed.
      */
     int addPartner(
         eDirections &direction, int &sym, int &selectedInd, bool onlyIfNone, bool &givenChildren);

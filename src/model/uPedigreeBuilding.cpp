@@ -1,5 +1,6 @@
 #include "model/uPedigreeBuilding.h"
 
+#include "foundation/uKinship.h"
 #include "foundation/uMessageDialog.h"
 #include "foundation/uPedigreeSources.h"
 #include "model/uPedigree.h"
@@ -68,7 +69,63 @@ bool isPartnerWithPartner(const TRelationship &relationship, const TSymbol *symb
            && (relationship.Mum() == symbol || relationship.Dad() == symbol);
 }
 
+/**
+ * The individuals that take new parents with the child: itself and the members of its multiple
+ * pregnancy that have its parents now, as coTwinsFollow moves them.
+ */
+std::vector<const TSymbol *> withFollowingCoTwins(const TPedigree &pedigree, const TSymbol &child)
+{
+    std::vector<const TSymbol *> moving{&child};
+    if (child.PregnancyNum() == -1 || child.PregnancyType() == Singleton)
+        return moving;
+    for (int i = 0; i < pedigree.numSymbols(); ++i) {
+        const TSymbol *other = pedigree.getSymbol(i);
+        if (other != &child && !other->isDeleted() && other->PregnancyNum() == child.PregnancyNum()
+            && other->MumID() == child.MumID() && other->DadID() == child.DadID())
+            moving.push_back(other);
+    }
+    return moving;
+}
+
+/**
+ * Refuses a join that would make someone his own ancestor: one of the children given (with the
+ * co-twins that follow each) taking as a parent itself or one of its descendants. A parent and
+ * its child among the selected are told so, in the words that have always refused them as
+ * siblings; a line that runs further (a grandparent, a co-twin's descendant) is told as what it
+ * would make. True when refused; nothing has changed then.
+ */
+bool refusedAsOwnAncestor(const TPedigree &pedigree,
+                          const std::vector<TSymbol *> &selected,
+                          const QString &title,
+                          const std::vector<const TSymbol *> &children,
+                          std::initializer_list<int> parents)
+{
+    TKinshipCalculator links(pedigree);
+    bool circle = false;
+    for (const TSymbol *child : children)
+        for (const TSymbol *moving : withFollowingCoTwins(pedigree, *child))
+            for (const int parent : parents)
+                circle = circle || links.isAncestorOrSelf(pedigree.indexOfSymbol(moving), parent);
+    if (!circle)
+        return false;
+
+    bool parentSelected = false;
+    for (const TSymbol *one : selected)
+        for (const TSymbol *other : selected)
+            parentSelected = parentSelected || one->MumID() == pedigree.indexOfSymbol(other)
+                             || one->DadID() == pedigree.indexOfSymbol(other);
+    tell(title,
+         parentSelected ? QStringLiteral("One symbol is parent of the other!")
+                        : QStringLiteral("One symbol would be its own ancestor!"));
+    return true;
+}
+
 } // namespace
+
+bool sexesMakeMother(eSexes first, eSexes second)
+{
+    return (first == female && second != female) || (second == male && first != male);
+}
 
 // ---- shared steps ----
 
@@ -232,13 +289,21 @@ void fillEmptySide(TPedigree &pedigree, TRelationship *single, TSymbol *q, bool 
     }
 }
 
+/** What became of the children of P's single-parent partnership when Q was made P's partner. */
+enum class TChildrenShared {
+    kept,    // no such children, or the user said no
+    given,   // Q is their parent now
+    refused, // Q is one of them or their descendant: told, and nothing changed
+};
+
 /**
  * A partner for the children of P's single-parent partnership: when P has one whose children
  * lack the other parent and the user agrees, Q fills the empty side and each of those children
- * takes Q as the parent of that side, written, its co-twins with it. False when there is no
- * such partnership or the user says no.
+ * takes Q as the parent of that side, written, its co-twins with it. Q below one of them is
+ * refused before the question.
  */
-bool shareChildren(TPedigree &pedigree, TSymbol *p, TSymbol *q)
+TChildrenShared
+shareChildren(TPedigree &pedigree, const std::vector<TSymbol *> &selected, TSymbol *p, TSymbol *q)
 {
     TRelationship *single = nullptr;
     std::vector<TSymbol *> children;
@@ -252,7 +317,14 @@ bool shareChildren(TPedigree &pedigree, TSymbol *p, TSymbol *q)
             single = relationship;
     }
     if (!single)
-        return false;
+        return TChildrenShared::kept;
+    const int qIndex = pedigree.indexOfSymbol(q);
+    if (refusedAsOwnAncestor(pedigree,
+                             selected,
+                             QStringLiteral("Adding a partner"),
+                             {children.begin(), children.end()},
+                             {qIndex}))
+        return TChildrenShared::refused;
     if (showMessageDialog(QStringLiteral("Adding partner"),
                           QStringLiteral("Make partner parent of the children?"),
                           QString(),
@@ -260,11 +332,10 @@ bool shareChildren(TPedigree &pedigree, TSymbol *p, TSymbol *q)
                           0,
                           tiQuestion)
         != mrYes)
-        return false;
+        return TChildrenShared::kept;
 
     // Q takes the empty side, and the children take Q on that side: a mother's side keeps
     // the mother whatever Q's sex.
-    const int qIndex = pedigree.indexOfSymbol(q);
     const bool asMother = !single->Mum();
     fillEmptySide(pedigree, single, q, asMother);
     for (TSymbol *child : children) {
@@ -280,7 +351,7 @@ bool shareChildren(TPedigree &pedigree, TSymbol *p, TSymbol *q)
         coTwinsFollow(pedigree, *child, formerMum, formerDad, single);
     }
     single->createLines();
-    return true;
+    return TChildrenShared::given;
 }
 
 } // namespace
@@ -477,6 +548,8 @@ int TPedigree::addParents(int &mum,
             return -1;
         }
         sym = indexOfSymbol(child);
+        if (refusedAsOwnAncestor(*this, selected, kAddingParents, {child}, {indexOfSymbol(parent)}))
+            return -1;
         TSymbol *mother = parent->sex() == female ? parent : nullptr;
         TSymbol *father = parent->sex() == female ? nullptr : parent;
         TRelationship *relationship = nullptr;
@@ -501,7 +574,12 @@ int TPedigree::addParents(int &mum,
         TSymbol *mother = parents[0]->sex() == female ? parents[0] : parents[1];
         TSymbol *father = parents[0]->sex() == female ? parents[1] : parents[0];
         sym = indexOfSymbol(child);
-        if (refuseChildWithParent(*child))
+        if (refuseChildWithParent(*child)
+            || refusedAsOwnAncestor(*this,
+                                    selected,
+                                    kAddingParents,
+                                    {child},
+                                    {indexOfSymbol(mother), indexOfSymbol(father)}))
             return -1;
 
         TRelationship *relationship = nullptr;
@@ -580,6 +658,8 @@ int TPedigree::addParent(int &mum, int &dad, int &sym, eSexes sex)
                  tiError);
             return -1;
         }
+        if (refusedAsOwnAncestor(*this, selected, title, {child}, {indexOfSymbol(parent)}))
+            return -1;
         sym = indexOfSymbol(child);
         TSymbol *mother = asMother ? parent : getSymbol(child->MumID());
         TSymbol *father = asMother ? getSymbol(child->DadID()) : parent;
@@ -629,6 +709,16 @@ bool TPedigree::addChild(eSexes indSex,
         father = selected[1];
         if (mother->sex() == male)
             std::swap(mother, father);
+        // Two partners whose sexes do not tell the mother (two women, two men, neither known):
+        // the child takes them in their partnership's order, as its brothers and sisters have
+        // them. In the order of the clicks it would be the child of a second couple.
+        TRelationship *couple = nullptr;
+        if (!sexesMakeMother(mother->sex(), father->sex())
+            && !sexesMakeMother(father->sex(), mother->sex())
+            && arePartners(mother, father, couple)) {
+            mother = couple->Mum();
+            father = couple->Dad();
+        }
     }
 
     TSymbol *child = appendIndividual(*this, indSex);
@@ -664,7 +754,9 @@ int TPedigree::addSibling(eSexes indSex, int &mum, int &dad, int &sym, int &sele
         if (!hasParent(*joined))
             std::swap(joined, joining);
         // Without parents on either side there is no sibship to join.
-        if (!hasParent(*joined) || hasParent(*joining))
+        if (!hasParent(*joined) || hasParent(*joining)
+            || refusedAsOwnAncestor(
+                *this, selected, title, {joining}, {joined->MumID(), joined->DadID()}))
             return 0;
         mum = joined->MumID();
         dad = joined->DadID();
@@ -732,7 +824,7 @@ int TPedigree::addPartner(
         TSymbol *partner = appendIndividual(*this, partnerSex);
         sym = indexOfSymbol(partner);
         save(*this, *partner);
-        givenChildren = shareChildren(*this, a, partner);
+        givenChildren = shareChildren(*this, selected, a, partner) == TChildrenShared::given;
         if (!givenChildren) {
             const bool partnerIsMum = partner->sex() == female;
             listChildless(
@@ -745,12 +837,15 @@ int TPedigree::addPartner(
 
     TSymbol *b = selected[1];
     sym = indexOfSymbol(b);
-    givenChildren = shareChildren(*this, a, b);
-    if (!givenChildren) {
-        givenChildren = shareChildren(*this, b, a);
-        if (givenChildren)
+    TChildrenShared shared = shareChildren(*this, selected, a, b);
+    if (shared == TChildrenShared::kept) {
+        shared = shareChildren(*this, selected, b, a);
+        if (shared == TChildrenShared::given)
             std::swap(selectedInd, sym);
     }
+    if (shared == TChildrenShared::refused)
+        return -1;
+    givenChildren = shared == TChildrenShared::given;
     if (!givenChildren) {
         const bool swapped = a->sex() == male;
         listChildless(*this, newPartnership(*this, swapped ? b : a, swapped ? a : b, nullptr));
@@ -771,16 +866,14 @@ bool TPedigree::connectSiblings(int &newSym, int &mum, int &dad, bool &addedToSi
         tell(kAddingParents, QStringLiteral("Both symbols have parents"));
         return false;
     }
-    const int firstIndex = indexOfSymbol(first);
-    const int secondIndex = indexOfSymbol(second);
-    auto isParentOf = [](const TSymbol &child, int parent) {
-        return child.MumID() == parent || child.DadID() == parent;
-    };
-    if (isParentOf(*first, secondIndex) || isParentOf(*second, firstIndex)) {
-        tell(QStringLiteral("Connecting siblings"),
-             QStringLiteral("One symbol is parent of the other!"));
+    // The one without parents takes the other's: it may not stand above the other.
+    const TSymbol *joined = hasParent(*first) ? first : second;
+    if (refusedAsOwnAncestor(*this,
+                             selected,
+                             QStringLiteral("Connecting siblings"),
+                             {joined == first ? second : first},
+                             {joined->MumID(), joined->DadID()}))
         return false;
-    }
 
     if (!hasParent(*first) && !hasParent(*second)) {
         int child = -1;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/uEnumerations.h"
+
 class TPedigree;
 class TRelationship;
 class TSymbol;
@@ -15,3 +17,10 @@ void coTwinsFollow(TPedigree &pedigree,
                    int formerMum,
                    int formerDad,
                    TRelationship *relationship = nullptr);
+
+/**
+ * Whether the sexes alone make the first of two partners the mother: she is a woman and the
+ * other is not, or the other is a man and she is not. Two women, two men, or two of whom
+ * neither is known, are not told apart by their sexes.
+ */
+bool sexesMakeMother(eSexes first, eSexes second);

@@ -510,9 +510,9 @@ void TPedigreeObject::addPartner(eDirections direction)
             int selectedInd = -1;
             bool givenChildren = false;
             const int made = pedigree.addPartner(side, sym, selectedInd, false, givenChildren);
-            // One selected gets a new partner; two selected become partners. Any other count was
-            // refused (told) and changed nothing.
-            const bool partnered = selected == 1 ? made == 1 : selected == 2;
+            // One selected gets a new partner; two selected become partners unless refused (-1).
+            // Any other count was refused (told) and changed nothing.
+            const bool partnered = selected == 1 ? made == 1 : selected == 2 && made == 0;
             if (!partnered)
                 return;
             recordMove(existing);

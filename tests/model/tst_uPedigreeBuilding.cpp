@@ -29,6 +29,7 @@ struct TPerson
     int mum = -1;
     int dad = -1;
     int generation = 0;
+    int pregnancy = -1; // members of one multiple pregnancy share the number
 };
 
 struct TCouple
@@ -74,6 +75,15 @@ const TSmallFamily kCoupleAndYoung{{{female}, {male}, {male, -1, -1, 1}}, {{0, 1
 const TSmallFamily kTwoAndYoung{{{female}, {male}, {female, -1, -1, 1}}, {}, {}};
 // A woman above a man without parents.
 const TSmallFamily kWomanAboveMan{{{female}, {male, -1, -1, 1}}, {}, {}};
+// Three generations drawn upside down: a mother alone at the bottom, her daughter alone above
+// her, the daughter's son at the top; and a man without parents beside the daughter.
+const TSmallFamily kDescentUpwards{
+    {{female, -1, -1, 2}, {female, 0, -1, 1}, {male, 1, -1, 0}, {male, -1, -1, 1}},
+    {{0, -1, {1}}, {1, -1, {2}}},
+    {}};
+// Twins without parents, and the daughter of the one alone.
+const TSmallFamily kTwinsAndNiece{
+    {{female, -1, -1, 0, 0}, {male, -1, -1, 0, 0}, {female, 0, -1, 1}}, {{0, -1, {2}}}, {}};
 
 QString sexLetter(eSexes sex)
 {
@@ -125,6 +135,10 @@ protected:
             symbol->setCol(10 * int(i));
             symbol->setPX(100 * int(i));
             symbol->setPY(100 * person.generation);
+            if (person.pregnancy != -1) {
+                symbol->setPregnancyNum(person.pregnancy);
+                symbol->setPregnancyType(Twin_Type_Unknown);
+            }
         }
         for (const TCouple &couple : family.couples) {
             auto relationship = std::make_unique<TRelationship>();
@@ -889,6 +903,78 @@ TEST_F(PedigreeBuilding, ARefusalTellsWhyAndChangesNothing)
          "0 new=-1 mum=-9 dad=-9 added=0",
          "Connecting siblings",
          "One symbol is parent of the other!",
+         "",
+         tiInformation,
+         cbOK},
+        // Every join that would make someone his own ancestor, however the rows are drawn.
+        {"parents of a woman from her grandson",
+         kDescentUpwards,
+         {0, 2},
+         parents(false),
+         "-1 mum=-1 dad=-1 sym=0",
+         "Adding parents",
+         "One symbol would be its own ancestor!",
+         "",
+         tiInformation,
+         cbOK},
+        {"a father of a woman from her grandson",
+         kDescentUpwards,
+         {0, 2},
+         parent(male),
+         "-1 mum=-9 dad=-9 sym=-9",
+         "Adding a parent",
+         "One symbol would be its own ancestor!",
+         "",
+         tiInformation,
+         cbOK},
+        {"parents of three, the mother the child's own daughter",
+         kDescentUpwards,
+         {1, 3, 0},
+         parents(false),
+         "-1 mum=-1 dad=-1 sym=0",
+         "Adding parents",
+         "One symbol is parent of the other!",
+         "",
+         tiInformation,
+         cbOK},
+        {"a woman joined to her grandson's sibship",
+         kDescentUpwards,
+         {2, 0},
+         sibling(female),
+         "0 mum=-9 dad=-9 sym=-9 selected=-9",
+         "Adding sibling",
+         "One symbol would be its own ancestor!",
+         "",
+         tiInformation,
+         cbOK},
+        {"a woman and her grandson as siblings",
+         kDescentUpwards,
+         {2, 0},
+         siblings(),
+         "0 new=-1 mum=-9 dad=-9 added=0",
+         "Connecting siblings",
+         "One symbol would be its own ancestor!",
+         "",
+         tiInformation,
+         cbOK},
+        {"a grandson as partner of a mother alone, parent of her child",
+         kDescentUpwards,
+         {0, 2},
+         partnerFor(),
+         "-1 sym=2 selected=0 given=0",
+         "Adding a partner",
+         "One symbol would be its own ancestor!",
+         "",
+         tiInformation,
+         cbOK},
+        // The twin follows her brother into the sibship of her own daughter.
+        {"a twin and his niece as siblings",
+         kTwinsAndNiece,
+         {2, 1},
+         siblings(),
+         "0 new=-1 mum=-9 dad=-9 added=0",
+         "Connecting siblings",
+         "One symbol would be its own ancestor!",
          "",
          tiInformation,
          cbOK},

@@ -5,7 +5,7 @@
 // daughter's partner), run alike on every engine: after each, the family the window holds is
 // the family read back from the database, and where Undo takes the sequence back, the family
 // before it. The user answers Yes to "Make partner parent of the children?" and is told nothing
-// else.
+// else, but for the refusals a sequence meets.
 
 #include "TFamilyConsistency.h"
 #include "TScriptedPresenter.h"
@@ -23,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <functional>
 #include <initializer_list>
@@ -30,6 +31,11 @@
 #include <ostream>
 #include <string>
 #include <utility>
+
+inline std::string sequenceLines(const QStringList &list)
+{
+    return list.join(QLatin1Char('\n')).toStdString();
+}
 
 /**
  * The window's actions on individuals known by database id, or by the name a step gave; and
@@ -156,6 +162,22 @@ public:
     }
 
     /**
+     * "Add sister" with the two selected is refused with these words (answered OK): the family
+     * in the window stays as it was.
+     */
+    void sisterOfBothRefused(const char *one, const char *other, const char *told)
+    {
+        select({one, other});
+        const QStringList before = family();
+        scriptedPresenter().answerMessage(mrOk);
+        fForm.AddSisRActionExecute();
+        EXPECT_EQ(sequenceLines(family()), sequenceLines(before)) << "after: " << told;
+        fRefusals.emplace_back(told);
+    }
+    /** The words of each refusal met, in order. */
+    const std::vector<std::string> &refusals() const { return fRefusals; }
+
+    /**
      * The family the window holds, by database id, sorted: each individual's links, pregnancy,
      * sex, state, deletion and whether shown; each partnership with its children; the attributes
      * of each couple drawn or read back; the couples without children; then what does not fit
@@ -239,6 +261,7 @@ private:
     QSqlDatabase fDatabase;
     std::function<void()> fReopen;
     std::map<std::string, QString> fNames;
+    std::vector<std::string> fRefusals;
 };
 
 struct TRelativesSequence
@@ -255,11 +278,6 @@ struct TRelativesSequence
     // question): its text ends so.
     const char *warnedOf = nullptr;
 };
-
-inline std::string sequenceLines(const QStringList &list)
-{
-    return list.join(QLatin1Char('\n')).toStdString();
-}
 
 /**
  * Runs the sequence in the window, then compares the window with the family before it (where
@@ -281,15 +299,21 @@ inline void runRelativesSequence(TPedigreeForm &form,
     sequence.run(steps);
     ASSERT_FALSE(::testing::Test::HasFatalFailure());
     int asked = 0;
+    std::vector<std::string> refused;
     for (const TMessageRequest &message : scriptedPresenter().messages) {
+        const std::string instruction = message.instruction.toStdString();
         if (message.instruction == QLatin1String("Make partner parent of the children?"))
             ++asked;
+        else if (std::find(steps.refusals().begin(), steps.refusals().end(), instruction)
+                 != steps.refusals().end())
+            refused.push_back(instruction);
         else if (sequence.warnedOf == nullptr
                  || !message.instruction.endsWith(QLatin1String(sequence.warnedOf)))
             ADD_FAILURE() << "told: " << message.instruction.toStdString() << " / "
                           << message.content.toStdString();
     }
     EXPECT_EQ(asked, sequence.questions) << "asked to make the partner parent of the children";
+    EXPECT_EQ(refused, steps.refusals()) << "each refusal told once";
     const QStringList edited = steps.family();
     EXPECT_EQ(sequenceLines(edited.filter(QStringLiteral("layout: "))), "");
     if (sequence.undoneWhole) {
@@ -368,12 +392,21 @@ inline void expectTheParentsOneCouple(TRelativesSteps &t)
         "");
 }
 
+// The parents stay one couple, and the daughter D is a child of it.
+inline void expectTheDaughterInTheParentsCouple(TRelativesSteps &t)
+{
+    expectTheParentsOneCouple(t);
+    EXPECT_EQ(t.parentsOf("D"), "10012+10011");
+}
+
 // The parents' stored partnership (931, written mother first) and their sexes as another
 // program may have left them.
 constexpr const char *kParentsOfNoKnownSex =
     "UPDATE Individuals SET IndividualGender=2 WHERE InternalIndividualID IN (10011, 10012)";
 constexpr const char *kParentsBothWomen =
     "UPDATE Individuals SET IndividualGender=1 WHERE InternalIndividualID IN (10011, 10012)";
+constexpr const char *kParentsBothMen =
+    "UPDATE Individuals SET IndividualGender=0 WHERE InternalIndividualID IN (10011, 10012)";
 constexpr const char *kParentsWrittenFatherFirst =
     "UPDATE Relationships SET Spouse1=10011, Spouse2=10012 WHERE RelationshipID=931";
 
@@ -616,10 +649,7 @@ inline const TRelativesSequence kRelativesSequences[] = {
      },
      0,
      false,
-     [](TRelativesSteps &t) {
-         expectTheParentsOneCouple(t);
-         EXPECT_EQ(t.parentsOf("D"), "10012+10011");
-     }},
+     expectTheDaughterInTheParentsCouple},
     // Two mothers: the children's links still tell which one the family's lines call the
     // father, and the parentage check says that one is a woman.
     {"the parents both women, written father first",
@@ -629,10 +659,7 @@ inline const TRelativesSequence kRelativesSequences[] = {
      },
      0,
      false,
-     [](TRelativesSteps &t) {
-         expectTheParentsOneCouple(t);
-         EXPECT_EQ(t.parentsOf("D"), "10012+10011");
-     },
+     expectTheDaughterInTheParentsCouple,
      " is a female father!"},
     {"the parents both women, both selected for a daughter, the father first",
      [](TRelativesSteps &t) {
@@ -641,10 +668,7 @@ inline const TRelativesSequence kRelativesSequences[] = {
      },
      0,
      false,
-     [](TRelativesSteps &t) {
-         expectTheParentsOneCouple(t);
-         EXPECT_EQ(t.parentsOf("D"), "10012+10011");
-     },
+     expectTheDaughterInTheParentsCouple,
      " is a female father!"},
     {"the parents of no known sex, written mother first",
      [](TRelativesSteps &t) {
@@ -653,8 +677,48 @@ inline const TRelativesSequence kRelativesSequences[] = {
      },
      0,
      false,
+     expectTheDaughterInTheParentsCouple},
+    // Selected the other way round from their couple, two whose sexes do not tell the mother
+    // still have the daughter in their one couple.
+    {"the parents both women, written father first, both selected for a daughter, the mother "
+     "first",
      [](TRelativesSteps &t) {
-         expectTheParentsOneCouple(t);
-         EXPECT_EQ(t.parentsOf("D"), "10012+10011");
+         t.stored({kParentsBothWomen, kParentsWrittenFatherFirst});
+         t.daughterOfBoth("10012", "10011", "D");
+     },
+     0,
+     false,
+     expectTheDaughterInTheParentsCouple,
+     " is a female father!"},
+    {"the parents of no known sex, written father first, both selected for a daughter, the "
+     "mother first",
+     [](TRelativesSteps &t) {
+         t.stored({kParentsOfNoKnownSex, kParentsWrittenFatherFirst});
+         t.daughterOfBoth("10012", "10011", "D");
+     },
+     0,
+     false,
+     expectTheDaughterInTheParentsCouple},
+    {"the parents both men, both selected for a daughter, the father first",
+     [](TRelativesSteps &t) {
+         t.stored({kParentsBothMen});
+         t.daughterOfBoth("10011", "10012", "D");
+     },
+     0,
+     false,
+     expectTheDaughterInTheParentsCouple,
+     " is a male mother!"},
+    // The grandfather would take his granddaughter's parents, his own daughter among them.
+    {"a sister of the daughter's daughter for the grandfather, refused",
+     [](TRelativesSteps &t) {
+         t.daughterOf("10013", "D");
+         t.sisterOfBothRefused("D", "10011", "One symbol would be its own ancestor!");
+     },
+     0,
+     false,
+     [](TRelativesSteps &t) {
+         expectTwinsOfTheParents(t);
+         EXPECT_EQ(t.parentsOf("10011"), "-+-");
+         EXPECT_EQ(t.parentsOf("D"), "10013+10017");
      }},
 };
