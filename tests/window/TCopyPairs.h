@@ -751,7 +751,9 @@ inline std::map<QString, QStringList> databaseDump(const QSqlDatabase &db)
         dump[table] = rowsOf(db,
                              QStringLiteral("SELECT * FROM ")
                                  + db.driver()->escapeIdentifier(table, QSqlDriver::TableName),
-                             table == QLatin1String("Pedigrees") ? lockColumns : QStringList(),
+                             table.compare(QLatin1String("Pedigrees"), Qt::CaseInsensitive) == 0
+                                 ? lockColumns
+                                 : QStringList(),
                              {},
                              {});
     }
