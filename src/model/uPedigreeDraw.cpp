@@ -87,12 +87,30 @@ void layOutLines(const std::vector<std::unique_ptr<TRelationship>> &relationship
     keepLabelsOffLines(relationships, std::move(taken), canvas);
 }
 
+/** The generation numerals' rows moved with the individuals, by whole grid rows. */
+void shiftGenerationRows(TPedigree &pedigree, int rows)
+{
+    for (int i = 0; i < pedigree.NumGenerations(); ++i)
+        pedigree.setGenerationPos(i, pedigree.generationPos(i) + rows);
+}
+
 bool showsBanner(eOutput outputType)
 {
     return outputType == oScreen || outputType == oCanvas || outputType == oTrial;
 }
 
 } // namespace
+
+TPoint anchorCorner(TSymbol &symbol)
+{
+    // The square as the symbol was drawn last stays: the mouse finds the symbol by it.
+    const TRect drawn = symbol.objectRect();
+    symbol.setScreenPosition();
+    const TPoint origin = drawingOrigin();
+    const TPoint corner{symbol.objectRect().Left - origin.X, symbol.objectRect().Top - origin.Y};
+    symbol.setObjectRect(drawn);
+    return corner;
+}
 
 // ---- generation numerals ----
 
@@ -158,9 +176,9 @@ void TPedigree::draw(TCanvas &canvas,
         for (const auto &annotation : fAnnotations) {
             if (annotation->anchorToSymbol() != -1) {
                 if (TSymbol *anchor = getSymbol(annotation->anchorToSymbol())) {
-                    anchor->setScreenPosition();
-                    annotation->setAnchorx0(anchor->objectRect().Left);
-                    annotation->setAnchory0(anchor->objectRect().Top);
+                    const TPoint corner = anchorCorner(*anchor);
+                    annotation->setAnchorx0(corner.X);
+                    annotation->setAnchory0(corner.Y);
                 }
             }
             if (paintAnnotation)
@@ -235,9 +253,9 @@ void TPedigree::draw(TCanvas &canvas,
             box->refresh();
 
     if (TSymbol *anchor = getSymbol(key.anchorToSymbol())) {
-        anchor->setScreenPosition();
-        key.setAnchorx0(anchor->objectRect().Left);
-        key.setAnchory0(anchor->objectRect().Top);
+        const TPoint corner = anchorCorner(*anchor);
+        key.setAnchorx0(corner.X);
+        key.setAnchory0(corner.Y);
     }
 
     for (TDrawnBox *box : boxes())
@@ -322,12 +340,18 @@ void TPedigree::getDimensions(TCanvas &canvas, int &oX, int &oY, int &width, int
             return;
         extendBy(r);
     };
+    // A note anchored to an individual stands where the drawing puts it now, at its individual
+    // wherever that stands: it is measured below, as it is drawn, not where the window drew it.
+    const auto anchorOf = [this](const TAnnotation &annotation) {
+        return annotation.anchorToSymbol() != -1 ? getSymbol(annotation.anchorToSymbol()) : nullptr;
+    };
     for (const auto &item : items)
         extend(*item);
     for (const TDrawnBox *box : boxes())
         extend(*box);
     for (const auto &annotation : fAnnotations)
-        extend(*annotation);
+        if (!anchorOf(*annotation))
+            extend(*annotation);
 
     // What follows is measured as a drawing at the drawing origin draws it, which draws less the
     // origin: the annotations at their anchors, and the partnership lines, which may be routed
@@ -340,10 +364,11 @@ void TPedigree::getDimensions(TCanvas &canvas, int &oX, int &oY, int &width, int
     for (const auto &symbol : fSymbols)
         kept.emplace_back(symbol.get(), symbol->objectRect());
 
-    // The annotations never drawn yet, whose rectangles hold no place, as they will be drawn:
-    // laid out for this canvas, where only their boxes are drawn. A picture of the drawing is at
-    // least as wide and high as the family, whatever the canvas measured on (a probe of a pixel):
-    // that is the least room they are laid out in. A partial family is drawn without them.
+    // The annotations never drawn yet, whose rectangles hold no place, and those anchored to an
+    // individual, as they will be drawn: laid out for this canvas, where only their boxes are
+    // drawn. A picture of the drawing is at least as wide and high as the family, whatever the
+    // canvas measured on (a probe of a pixel): that is the least room they are laid out in. A
+    // partial family is drawn without them.
     const TRect measuredArea = canvas.clipRect();
     const TRect area{0,
                      0,
@@ -351,17 +376,18 @@ void TPedigree::getDimensions(TCanvas &canvas, int &oX, int &oY, int &width, int
                      std::max(measuredArea.height(), height - oY)};
     if (!IsPartialPedigree()) {
         for (const auto &annotation : fAnnotations) {
-            const TRect placed = annotation->calculatedPosition();
-            if (placed.Right != 0 && placed.Bottom != 0)
-                continue;
-            if (annotation->anchorToSymbol() != -1) {
-                TSymbol *anchor = getSymbol(annotation->anchorToSymbol());
-                if (!anchor)
+            TSymbol *anchor = anchorOf(*annotation);
+            if (!anchor) {
+                // A free note the window drew is measured above; so is one whose individual is
+                // gone, where it was drawn last.
+                const TRect placed = annotation->calculatedPosition();
+                if (annotation->anchorToSymbol() != -1 || (placed.Right != 0 && placed.Bottom != 0))
                     continue;
+            } else {
                 // As the drawing places it.
-                anchor->setScreenPosition();
-                annotation->setAnchorx0(anchor->objectRect().Left);
-                annotation->setAnchory0(anchor->objectRect().Top);
+                const TPoint corner = anchorCorner(*anchor);
+                annotation->setAnchorx0(corner.X);
+                annotation->setAnchory0(corner.Y);
             }
             // A measure on a bounds canvas that wants nothing below a row wants it here too.
             TBoundsCanvas box(canvas);
@@ -509,6 +535,7 @@ void TPedigree::minimizePositions()
         symbol->setCol(symbol->col() + shift);
         symbol->setRow(symbol->row() + rshift);
     }
+    shiftGenerationRows(*this, rshift);
 
     const int px = gridToPixels(shift, separationUnits);
     const int py = gridToPixels(rshift, separationUnits);
@@ -672,6 +699,7 @@ void TPedigree::shiftObjects(const TPoint &movePt, bool MoveAll)
     for (const auto &symbol : fSymbols)
         if (symbol->anchorToSymbol() == -1)
             shift(*symbol);
+    shiftGenerationRows(*this, dy);
     if (!MoveAll)
         return;
     // An object drawn at its individual moves with it.

@@ -433,17 +433,30 @@ void TPedigreeObject::drawPedigree(TPedigree &pedigree,
     firstTime = false;
     if (settings().ShowGeneticMarkers() && fStructuredPedigree)
         fStructuredPedigree->getLeftMost();
+    // The generation numerals stand at the left edge of the drawing's extent, in the room it
+    // keeps for them, on every output: the extent is measured for them where no frame gives it.
+    const auto extentLeft = [&pedigree, &theCanvas] {
+        if (!settings().showRomanNumeralsOnPrintout())
+            return drawingOrigin().X; // nothing stands there
+        int oX = 0;
+        int oY = 0;
+        int width = 0;
+        int height = 0;
+        pedigree.getDimensions(theCanvas, oX, oY, width, height);
+        return oX;
+    };
     theCanvas.brush().Color = colour;
-    theCanvas.setFont(settings().textFont());
     bool overlaps = false;
     switch (outputTo) {
     case oPrinter:
     case oPrintPreview: {
+        const int left = extentLeft();
+        theCanvas.setFont(settings().textFont());
         // The information box stands in the middle of the page while the family is printed.
         TPedigreeBox &box = pedigreeBox();
         const bool wasCentred = box.centre;
         box.centre = true;
-        pedigree.draw(theCanvas, true, outputTo, drawingOrigin().X, overlaps);
+        pedigree.draw(theCanvas, true, outputTo, left, overlaps);
         box.centre = wasCentred;
         break;
     }
@@ -452,8 +465,10 @@ void TPedigreeObject::drawPedigree(TPedigree &pedigree,
         const TDrawingOriginScope keptOrigin;
         // Only a picture of the whole drawing needs its extent: the other outputs draw where
         // the origin stands, and the drawing lays everything out afresh itself.
+        int left = 0;
         if (measured != nullptr) {
             setDrawingOrigin(measured->corner.X, measured->corner.Y);
+            left = measured->corner.X + kCopyMargin;
         } else if (!(outputTo == oCopy && rubberBandDrawn)) {
             int oX = 0;
             int oY = 0;
@@ -461,16 +476,18 @@ void TPedigreeObject::drawPedigree(TPedigree &pedigree,
             int height = 0;
             pedigree.getDimensions(theCanvas, oX, oY, width, height);
             setDrawingOrigin(oX - kCopyMargin, oY - kCopyMargin);
+            left = oX;
+        } else {
+            left = extentLeft();
         }
-        pedigree.draw(theCanvas,
-                      metafileType == sendToMemoryForPrinter,
-                      outputTo,
-                      drawingOrigin().X,
-                      overlaps);
+        theCanvas.setFont(settings().textFont());
+        pedigree.draw(theCanvas, metafileType == sendToMemoryForPrinter, outputTo, left, overlaps);
         break;
     }
-    default:
-        pedigree.draw(theCanvas, false, outputTo, drawingOrigin().X, overlaps);
+    default: {
+        const int left = extentLeft();
+        theCanvas.setFont(settings().textFont());
+        pedigree.draw(theCanvas, false, outputTo, left, overlaps);
         if (rubberBandDrawn && timesRectDrawn == 0) {
             timesRectDrawn = 1;
             const TPen pen = theCanvas.pen();
@@ -484,6 +501,7 @@ void TPedigreeObject::drawPedigree(TPedigree &pedigree,
             theCanvas.brush() = brush;
         }
         break;
+    }
     }
 }
 

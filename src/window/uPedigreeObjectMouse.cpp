@@ -4,6 +4,7 @@
 #include "foundation/uBaseClasses.h"
 #include "foundation/uMessageDialog.h"
 #include "model/uAnnotations.h"
+#include "model/uKeyPlacement.h"
 #include "model/uManifestations.h"
 #include "model/uPedigree.h"
 #include "model/uPedigreeWriter.h"
@@ -248,9 +249,9 @@ bool TPedigreeObject::anchorToNearestSymbol(TScreenObject &object)
         return false;
     TPedigreeDBSource *db = databaseSource();
     IPedigreeWriter &writer = pedigreeWriter();
-    anchor->setScreenPosition();
-    const TPoint at = anchor->objectRect().topLeft();
-    // The object's corner on the screen: an annotation keeps its box unscaled.
+    // The individual's corner and the object's, both on the screen: an annotation keeps its box
+    // unscaled.
+    const TPoint at = anchorCorner(*anchor);
     const double left = key ? key->drawnX0() : annotation->objectRect().Left * scale;
     const double top = key ? key->drawnY0() : annotation->objectRect().Top * scale;
     const int xDev = int(std::nearbyint((left - at.X) / scale));

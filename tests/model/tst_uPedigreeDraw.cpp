@@ -299,6 +299,8 @@ TEST_F(PedigreeDrawing, PartialFamilyIsDrawnWithoutAnnotations)
     EXPECT_EQ(annotation->draws, 1);
 }
 
+// An annotation and the disease key anchored to an individual take the corner of its square as
+// drawn, scrolled or not (the drawing origin moves the individual and what hangs on it alike).
 TEST_F(PedigreeDrawing, AnchoredAnnotationTakesItsIndividualsCorner)
 {
     addAt(30, 20);
@@ -306,12 +308,23 @@ TEST_F(PedigreeDrawing, AnchoredAnnotationTakesItsIndividualsCorner)
     annotation->setAnchorToSymbol(0);
     TMarkedAnnotation *stray = addAnnotation();
     stray->setAnchorToSymbol(7); // no such individual: drawn as it is
-    draw(oScreen);
-    const TRect symbolRect = fPedigree.getSymbol(0)->objectRect();
-    EXPECT_FALSE(symbolRect.isZero());
-    EXPECT_EQ(annotation->Anchorx0(), symbolRect.Left);
-    EXPECT_EQ(annotation->Anchory0(), symbolRect.Top);
-    EXPECT_EQ(stray->draws, 1);
+    TManifestations &key = Manifestations();
+    key.setAnchorToSymbol(0);
+    for (const TPoint origin : {TPoint{0, 0}, TPoint{40, 20}, TPoint{500, -30}}) {
+        SCOPED_TRACE(testing::Message() << origin.X << ", " << origin.Y);
+        setDrawingOrigin(origin.X, origin.Y);
+        stray->draws = 0;
+        draw(oScreen);
+        const TRect symbolRect = fPedigree.getSymbol(0)->objectRect();
+        EXPECT_FALSE(symbolRect.isZero());
+        EXPECT_EQ(symbolRect.Left, 300 - 10 - origin.X);
+        EXPECT_EQ(annotation->Anchorx0(), symbolRect.Left);
+        EXPECT_EQ(annotation->Anchory0(), symbolRect.Top);
+        EXPECT_EQ(key.Anchorx0(), symbolRect.Left);
+        EXPECT_EQ(key.Anchory0(), symbolRect.Top);
+        EXPECT_EQ(stray->draws, 1);
+    }
+    key.setAnchorToSymbol(-1);
 }
 
 TEST_F(PedigreeDrawing, CommentLinesOnScreenOnly)
@@ -394,6 +407,41 @@ TEST_F(PedigreeDrawing, GenerationPositionsOutsideTheNumerals)
     EXPECT_EQ(fPedigree.NumGenerations(), 2);
     EXPECT_EQ(fPedigree.generationPos(0), 0); // new numerals
     EXPECT_EQ(fPedigree.generationPos(2), -1);
+}
+
+// The generation numerals stand at their generations' rows after the family moves by whole grid
+// rows: to the standard origin, or by the window (scrolled past an edge, or centred).
+TEST_F(PedigreeDrawing, TheNumeralsRowsMoveWithTheIndividuals)
+{
+    const struct
+    {
+        const char *name;
+        bool toTheOrigin; // else moved by `by` pixels, with everything or the individuals only
+        TPoint by;
+        bool all;
+        int rows;
+    } cases[] = {
+        {"to the standard origin", true, {}, false, -6},
+        {"down, with everything", false, {0, 35}, true, 3},
+        {"up and right, the individuals", false, {40, -20}, false, -2},
+        {"across only", false, {90, 0}, true, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        fPedigree.FreeObjects();
+        addAt(40, 10);
+        addAt(55, 30);
+        fPedigree.setGenerationPositionLength(2);
+        fPedigree.setGenerationPos(0, 10);
+        fPedigree.setGenerationPos(1, 30);
+        if (c.toTheOrigin)
+            fPedigree.minimizePositions();
+        else
+            fPedigree.shiftObjects(c.by, c.all);
+        EXPECT_EQ(fPedigree.getSymbol(0)->row(), 10 + c.rows);
+        EXPECT_EQ(fPedigree.generationPos(0), fPedigree.getSymbol(0)->row());
+        EXPECT_EQ(fPedigree.generationPos(1), fPedigree.getSymbol(1)->row());
+    }
 }
 
 TEST_F(PedigreeDrawing, DimensionsWithoutVisibleIndividuals)

@@ -351,34 +351,42 @@ TEST_F(PedigreeObjectMouse, AnnotationsAndTheKeyAreAnchoredToTheNearestIndividua
         int offset;
     };
     const Case cases[] = {{5, 2}, {7, 4}, {-5, -2}, {-7, -4}};
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.distance);
-        ASSERT_EQ((at + c.distance) % 2, 0);
-        const int pos = (at + c.distance) / 2;
+    // Scrolled or not: the individual and the objects are all on the screen, the scroll moved
+    // them alike.
+    for (const TPoint origin : {TPoint{0, 0}, TPoint{40, 20}}) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(testing::Message()
+                         << c.distance << " at " << origin.X << ", " << origin.Y);
+            setDrawingOrigin(origin.X, origin.Y);
+            ASSERT_EQ((at + c.distance) % 2, 0);
+            const int pos = (at + c.distance) / 2;
+            const int onScreen = (at - origin.X + c.distance) / 2;
 
-        // The disease key's corner is its drawn position on the screen.
-        key.setAnchorToSymbol(-1);
-        key.setStoredPosition(pos, 0);
-        key.setScreenPosition();
-        ASSERT_EQ(key.drawnX0(), at + c.distance);
-        key.setObjectRect({pos, -50, pos + 10, -40});
-        // The annotation keeps its box unscaled.
-        annotation->setAnchorToSymbol(-1);
-        annotation->setObjectRect({pos, 0, pos + 30, 10});
-        pedigree().checkObjectsSelected(false, {pos, -50, pos + 30, 10});
-        ASSERT_TRUE(pedigree().manifestationsSelected());
-        ASSERT_EQ(pedigree().AnnotationSelected(), annotation);
+            // The disease key's corner is its drawn position on the screen.
+            key.setAnchorToSymbol(-1);
+            key.setStoredPosition(pos, 0);
+            key.setScreenPosition();
+            ASSERT_EQ(key.drawnX0(), at - origin.X + c.distance);
+            key.setObjectRect({onScreen, -50, onScreen + 10, -40});
+            // The annotation keeps its box unscaled.
+            annotation->setAnchorToSymbol(-1);
+            annotation->setObjectRect({onScreen, 0, onScreen + 30, 10});
+            pedigree().checkObjectsSelected(false, {onScreen, -50, onScreen + 30, 10});
+            ASSERT_TRUE(pedigree().manifestationsSelected());
+            ASSERT_EQ(pedigree().AnnotationSelected(), annotation);
 
-        fWriter.clear();
-        fObject.storeMovedObjects(false);
-        EXPECT_EQ(annotation->anchorToSymbol(), 0);
-        EXPECT_EQ(annotation->anchorXDev(), c.offset);
-        EXPECT_EQ(key.anchorToSymbol(), 0);
-        EXPECT_EQ(key.anchorXDev(), c.offset);
-        EXPECT_EQ(fWriter.count(QStringLiteral("savePedigreeObject")), 1);
-        EXPECT_EQ(fWriter.count(QStringLiteral("savePosition")), 1)
-            << "the key, without a database";
+            fWriter.clear();
+            fObject.storeMovedObjects(false);
+            EXPECT_EQ(annotation->anchorToSymbol(), 0);
+            EXPECT_EQ(annotation->anchorXDev(), c.offset);
+            EXPECT_EQ(key.anchorToSymbol(), 0);
+            EXPECT_EQ(key.anchorXDev(), c.offset);
+            EXPECT_EQ(fWriter.count(QStringLiteral("savePedigreeObject")), 1);
+            EXPECT_EQ(fWriter.count(QStringLiteral("savePosition")), 1)
+                << "the key, without a database";
+        }
     }
+    setDrawingOrigin(0, 0);
 }
 
 // ---- stored in SQLite ----

@@ -1,4 +1,5 @@
 #include "TDrawingFixtures.h"
+#include "TFamilyConsistency.h"
 #include "TGeneratedPedigree.h"
 #include "TPdfPages.h"
 #include "TPixelComparison.h"
@@ -44,6 +45,7 @@
 #include <QProcess>
 #include <QRectF>
 #include <QRegularExpression>
+#include <QSvgRenderer>
 #include <QTemporaryDir>
 #include <QToolBar>
 
@@ -58,6 +60,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -1126,6 +1129,29 @@ protected:
         return shown;
     }
 
+    /**
+     * The window's drawing printed from its preview, fitted or paged, to the PDF file `print`,
+     * and the preview as it paints itself before printing to the PDF file `preview`.
+     */
+    void printAndPreview(bool paged, const QString &print, const QString &preview)
+    {
+        printToPdf(fForm->printer(), print);
+        scriptedPresenter().answerModal([&](QDialog &dialog) {
+            auto *form = dynamic_cast<TPreviewForm *>(&dialog);
+            EXPECT_NE(form, nullptr);
+            if (!form)
+                return int(QDialog::Rejected);
+            form->FormShow();
+            if (paged)
+                form->ShowActionExecute();
+            paintPreview(*form, preview);
+            scriptedPresenter().answerModal(QDialog::Accepted); // the print dialog
+            form->PrintActionExecute();
+            return form->result();
+        });
+        fForm->PrintPreviewAction()->trigger();
+    }
+
     /** The printer set to write the PDF file `path` on landscape sheets of the first page's set-up. */
     static void printToPdf(QPrinter &printer, const QString &path)
     {
@@ -1236,21 +1262,7 @@ TEST_F(PedigreeFormPrint, EveryTextShowsInTheFittedAndPagedPrintAndInThePreview)
                                          paged ? QStringLiteral("paged") : QStringLiteral("fitted")));
             const QString print = stem + QStringLiteral(".pdf");
             const QString preview = stem + QStringLiteral("-preview.pdf");
-            printToPdf(fForm->printer(), print);
-            scriptedPresenter().answerModal([&](QDialog &dialog) {
-                auto *form = dynamic_cast<TPreviewForm *>(&dialog);
-                EXPECT_NE(form, nullptr);
-                if (!form)
-                    return int(QDialog::Rejected);
-                form->FormShow();
-                if (paged)
-                    form->ShowActionExecute();
-                paintPreview(*form, preview);
-                scriptedPresenter().answerModal(QDialog::Accepted); // the print dialog
-                form->PrintActionExecute();
-                return form->result();
-            });
-            fForm->PrintPreviewAction()->trigger();
+            printAndPreview(paged, print, preview);
             for (const QString &file : {print, preview}) {
                 SCOPED_TRACE(file.toStdString());
                 const int pages = int(pdfPageSizes(file).size());
@@ -1666,6 +1678,220 @@ TEST_F(PedigreeFormPrint, NotesShowNamesInEveryScriptInSlantedFaces)
                         << name << " is not in\n"
                         << text.toStdString();
         }
+}
+
+namespace {
+
+/**
+ * Where a drawing's three kinds of ink stand on an image of it, told apart by colour: the family
+ * in black, a note in red and the generation numerals in blue, the first generation's above the
+ * family's middle, the second's below it.
+ */
+struct TInkPlaces
+{
+    QRect family;
+    QRect note;
+    QRect first;
+    QRect second;
+};
+
+TInkPlaces inkPlaces(const QImage &image)
+{
+    const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
+    TInkPlaces found;
+    std::vector<QPoint> numerals;
+    for (int y = 0; y < rgb.height(); ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(rgb.constScanLine(y));
+        for (int x = 0; x < rgb.width(); ++x) {
+            const int r = qRed(line[x]);
+            const int g = qGreen(line[x]);
+            const int b = qBlue(line[x]);
+            if (std::max({r, g, b}) < 90)
+                found.family |= QRect(x, y, 1, 1);
+            else if (r > 150 && g < 100 && b < 100)
+                found.note |= QRect(x, y, 1, 1);
+            else if (b > 150 && r < 100 && g < 100)
+                numerals.emplace_back(x, y);
+        }
+    }
+    const int middle = found.family.center().y();
+    for (const QPoint &at : numerals)
+        (at.y() < middle ? found.first : found.second) |= QRect(at, QSize(1, 1));
+    return found;
+}
+
+/**
+ * The image of the window's own painting of the family, at the drawing origin in force, on a
+ * white window large enough for the family and what is written round it.
+ */
+QImage windowPainting(TPedigreeForm &form)
+{
+    QImage window(1600, 1200, QImage::Format_RGB32);
+    window.fill(Qt::white);
+    TPainterCanvas canvas(&window);
+    form.DisplayBoxPaint(canvas);
+    return window;
+}
+
+/** The SVG document as Qt's renderer draws it on white, at its own size. */
+QImage renderedSvgFile(const QString &file)
+{
+    QSvgRenderer svg(file);
+    QImage image(svg.viewBox().size(), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    svg.render(&painter);
+    return image;
+}
+
+} // namespace
+
+// A two-line note anchored to an individual, above the top row, below the bottom row or beside
+// the family, with the generation numerals shown: in the window, scrolled or not, and in every
+// picture and print, the note and each numeral stand where the window at the origin shows them
+// against the family, as large (whole, nothing cut at an edge), and the prints' texts read back
+// with ink. Each output is read back: the pictures' pixels, the prints' pages at 300 dpi.
+TEST_F(PedigreeFormPrint, AnchoredNotesAndTheNumeralsStandWhereTheWindowShowsThemInEveryOutput)
+{
+    ::settings().setDisplayPedigreeDescription(false);
+    ::settings().setPrintPopup(false);
+    ::settings().setConsangShown(false);
+    ::settings().setInfoSrc(false);
+    ::settings().setShowManifestationBox(false);
+    ::settings().setBkColour(clWhite);
+    ::settings().setScaling(1.0f);
+    ::settings().setShowRomanNumeralsOnPrintout(true);
+    TFont &heading = ::settings().headingFont();
+    heading.Name = QStringLiteral("Liberation Sans");
+    heading.setSize(28);
+    heading.Color = clBlue;
+    const QByteArray note = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fswiss Liberation Sans;}}"
+                            "{\\colortbl;\\red255\\green0\\blue0;}\\f0\\fs24\\cf1 "
+                            "Seen twice\\par Tested\\par}";
+    const QStringList noteWords = {
+        QStringLiteral("Seen"), QStringLiteral("twice"), QStringLiteral("Tested")};
+
+    const struct
+    {
+        const char *name;
+        int anchor; // 0 mother and 1 father (the top row), 2 daughter and 3 son (the bottom row)
+        TPoint deviation;
+        TPoint origin;
+    } cases[] = {
+        {"above the top row", 0, {-40, -90}, {0, 0}},
+        {"above the top row, scrolled", 0, {-40, -90}, {300, 200}},
+        {"below the bottom row", 2, {-20, 60}, {0, 0}},
+        {"below the bottom row, scrolled", 3, {-20, 60}, {300, 200}},
+        {"beside the family", 1, {70, -10}, {0, 0}},
+        {"beside the family, scrolled", 1, {70, -10}, {300, 200}},
+    };
+    QTemporaryDir folder;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        object().FreeObjects();
+        addPlacedPeople(pedigree(),
+                        {{female, -1, -1, 50, 40},
+                         {male, -1, -1, 70, 40},
+                         {female, 0, 1, 50, 60},
+                         {male, 0, 1, 70, 60}});
+        pedigree().setPositionsSetOnInput(true);
+        bool useGraph = false;
+        object().resetStructuredPedigree(true, useGraph);
+        ASSERT_EQ(pedigree().NumGenerations(), 2);
+        auto annotation = std::make_unique<TAnnotation>();
+        annotation->stream() = note;
+        annotation->setAnchorToSymbol(c.anchor);
+        annotation->setAnchorXDev(c.deviation.X);
+        annotation->setAnchorYDev(c.deviation.Y);
+        pedigree().addAnnotation(std::move(annotation));
+        // The family stands well inside the window, scrolled or not.
+        setDrawingOrigin(0, 0);
+        const TInkPlaces window = inkPlaces(windowPainting(*fForm));
+        ASSERT_FALSE(window.family.isEmpty());
+        // Both numerals whole in the window: "II" is more than one stroke wide.
+        ASSERT_FALSE(window.first.isEmpty());
+        ASSERT_GT(window.second.width(), window.first.width() * 3 / 2);
+
+        setDrawingOrigin(c.origin.X, c.origin.Y);
+        std::vector<std::pair<std::string, QImage>> outputs;
+        outputs.emplace_back("the window", windowPainting(*fForm));
+        for (const auto &[type, name] : {std::pair{soPNG, "drawing.png"},
+                                         std::pair{soBMP, "drawing.bmp"},
+                                         std::pair{soEMF, "drawing.svg"}}) {
+            const QString file = folder.filePath(QLatin1String(name));
+            scriptedPresenter().answerFile(file);
+            ASSERT_TRUE(fForm->saveDrawingAs(type, nullptr)) << name;
+            outputs.emplace_back(name, type == soEMF ? renderedSvgFile(file) : QImage(file));
+        }
+        const QString library = folder.filePath(QStringLiteral("library.png"));
+        fForm->exportPNGAnonymously(library);
+        outputs.emplace_back("the library's PNG", QImage(library));
+        {
+            QImage probe(1, 1, QImage::Format_RGB32);
+            TPainterCanvas measure(&probe);
+            QImage bitmap;
+            object().copyToBitmap(bitmap, measure);
+            outputs.emplace_back("copyToBitmap", bitmap);
+        }
+        for (const bool paged : {false, true}) {
+            const QString stem =
+                folder.filePath(paged ? QStringLiteral("paged") : QStringLiteral("fitted"));
+            const QString print = stem + QStringLiteral(".pdf");
+            const QString preview = stem + QStringLiteral("-preview.pdf");
+            printAndPreview(paged, print, preview);
+            EXPECT_EQ(drawingOrigin(), c.origin);
+            for (const QString &file : {print, preview}) {
+                const std::string name = QFileInfo(file).fileName().toStdString();
+                ASSERT_EQ(pdfPageSizes(file).size(), 1u) << name;
+                const QStringList shown = wordsWithInk(file, 1, folder.path());
+                for (const QString &word :
+                     noteWords + QStringList{QStringLiteral("I"), QStringLiteral("II")})
+                    EXPECT_TRUE(shown.contains(word)) << name << ": " << word.toStdString();
+                const QString stem = QDir(folder.path()).filePath(QStringLiteral("colour"));
+                outputs.emplace_back(name, renderedPdfPage(file, 1, 300, false, stem));
+            }
+        }
+
+        for (const auto &[name, image] : outputs) {
+            SCOPED_TRACE(name);
+            ASSERT_FALSE(image.isNull());
+            const TInkPlaces shown = inkPlaces(image);
+            ASSERT_FALSE(shown.family.isEmpty());
+            // Drawing pixels to the output's: the family's ink is the window's, at the output's
+            // scale.
+            const double scaleX = double(shown.family.width()) / window.family.width();
+            const double scaleY = double(shown.family.height()) / window.family.height();
+            for (const auto &[mark, expected, what] :
+                 {std::tuple{shown.note, window.note, "the note"},
+                  std::tuple{shown.first, window.first, "I"},
+                  std::tuple{shown.second, window.second, "II"}}) {
+                SCOPED_TRACE(what);
+                ASSERT_FALSE(mark.isEmpty()) << "no ink";
+                // Inside the output, clear of its edges.
+                EXPECT_GT(mark.left(), 0);
+                EXPECT_GT(mark.top(), 0);
+                EXPECT_LT(mark.right(), image.width() - 1);
+                EXPECT_LT(mark.bottom(), image.height() - 1);
+                const auto from = [](int at, int family, double scale) {
+                    return (at - family) / scale;
+                };
+                constexpr double kPixels = 3.0;
+                EXPECT_NEAR(from(mark.left(), shown.family.left(), scaleX),
+                            expected.left() - window.family.left(),
+                            kPixels);
+                EXPECT_NEAR(from(mark.right() + 1, shown.family.left(), scaleX),
+                            expected.right() + 1 - window.family.left(),
+                            kPixels);
+                EXPECT_NEAR(from(mark.top(), shown.family.top(), scaleY),
+                            expected.top() - window.family.top(),
+                            kPixels);
+                EXPECT_NEAR(from(mark.bottom() + 1, shown.family.top(), scaleY),
+                            expected.bottom() + 1 - window.family.top(),
+                            kPixels);
+            }
+        }
+    }
+    setDrawingOrigin(0, 0);
 }
 
 TEST_F(PedigreeFormPrint, WarnsOfUnsetConsanguinityAndSources)
