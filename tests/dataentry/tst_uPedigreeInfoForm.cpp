@@ -10,6 +10,7 @@
 #include <QAction>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -61,6 +62,16 @@ protected:
         child<QLineEdit>(form, name)->setText(text);
     }
     static void press(QDialog &form, const char *name) { child<QPushButton>(form, name)->click(); }
+    /** Logs "tester" on as an administrator who may write, a member of `groups`. */
+    static void logOnAdministratorIn(quint32 groups)
+    {
+        TUserRow row;
+        row.userID = QStringLiteral("tester");
+        row.permissions =
+            bitset::fromMask((1u << TUserDetails::kEditor) | (1u << TUserDetails::kAdministrator));
+        row.groupMembership = bitset::fromMask(groups);
+        UserDetails().fillFromLogOn(row);
+    }
     /** Shows the form for the family, lets `act` work on it and answers what it ends with. */
     int showAnd(const std::function<void(QDialog &)> &act, TPedigree *pedigree = nullptr)
     {
@@ -289,6 +300,66 @@ TEST_F(PedigreeInfoForm, TheGroupsButtonOffersTheUsersGroupsAndOKWritesTheChoice
         EXPECT_EQ(box, c.box);
         EXPECT_EQ(stored("GroupMembership"), c.stored);
     }
+}
+
+// The groups form's words fit the administrator who opens it from here: in several groups, in
+// one, or in none (and then offered every group).
+TEST_F(PedigreeInfoForm, TheGroupsFormSpeaksOfTheAdministratorsOwnGroups)
+{
+    const struct
+    {
+        const char *label;
+        quint32 membership;
+        const char *says;
+    } cases[] = {
+        {"several groups", (1u << 1) | (1u << 4), "You are a member of more than one group."},
+        {"one group", 1u << 4, "You are a member of one group."},
+        {"no group", 0, "You are not a member of any group, so every group can be assigned"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.label);
+        logOnAdministratorIn(c.membership);
+        QString said;
+        showAnd([&](QDialog &form) {
+            scriptedPresenter().answerModal([&](QDialog &dialog) {
+                said = dynamic_cast<TGroupsForm &>(dialog).PedLabel->text();
+                return int(mrCancel);
+            });
+            press(form, "GroupsBtn");
+            press(form, "CancelBtn");
+        });
+        EXPECT_TRUE(said.startsWith(q(c.says))) << said.toStdString();
+    }
+}
+
+// A group the list of groups names is shown by its name, one it does not name by its number; the
+// choice is written as the groups' numbers all the same.
+TEST_F(PedigreeInfoForm, TheGroupBoxNamesTheGroupsTheListNames)
+{
+    logOnAdministratorIn(0);
+    exec(QStringLiteral("INSERT INTO UserGroups (GroupID, Name, Exclusive, GroupDescription) "
+                        "VALUES (2, 'Oncology', 0, 'Cancer clinic'), (3, '3', 0, ''), "
+                        "(4, 'Cardiac', 0, 'Heart clinic')"));
+    fPedigree.setGroup((1 << 0) | (1 << 2) | (1 << 3));
+    QString shown;
+    showAnd([&](QDialog &form) {
+        shown = child<QLineEdit>(form, "GroupEB")->text();
+        press(form, "CancelBtn");
+    });
+    EXPECT_EQ(shown, q("0,Oncology,3"));
+
+    showAnd([&](QDialog &form) {
+        scriptedPresenter().answerModal([](QDialog &dialog) {
+            auto &groups = dynamic_cast<TGroupsForm &>(dialog);
+            groups.userGroups = bitset::fromMask((1u << 2) | (1u << 4));
+            return int(mrOk);
+        });
+        press(form, "GroupsBtn");
+        shown = child<QLineEdit>(form, "GroupEB")->text();
+        press(form, "OKBtn");
+    });
+    EXPECT_EQ(shown, q("Oncology,Cardiac"));
+    EXPECT_EQ(stored("GroupMembership"), q("20"));
 }
 
 TEST_F(PedigreeInfoForm, AFamilyWithoutARowChangesInMemoryOnly)

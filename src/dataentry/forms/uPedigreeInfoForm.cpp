@@ -4,6 +4,7 @@
 #include "database/uPedigreeDB.h"
 #include "database/uPedigreeDataModule.h"
 #include "database/uQZAddons.h"
+#include "database/uUserTables.h"
 #include "dataentry/forms/uMemoForm.h"
 #include "foundation/forms/URTTI.h"
 #include "foundation/forms/uDateOrderHint.h"
@@ -173,7 +174,8 @@ void TPedigreeInfoForm::FormShow()
     // 3.
     ui.GroupsBtn->setVisible(currentUser().isAdministrator());
     ui.GroupsBtn->setEnabled(currentUser().canWritePedigree());
-    ui.GroupEB->setText(groupSetToText(bitset::fromMask(std::uint32_t(pedigree.Group()))));
+    fGroups = bitset::fromMask(std::uint32_t(pedigree.Group()));
+    showGroups();
     // 4.
     fOldPedigreeNumber = ui.propPedigreeNumber->text();
     if (QAbstractButton *choice = fConsanguinity->button(pedigree.familyConsanguinity() - 1))
@@ -312,10 +314,44 @@ void TPedigreeInfoForm::GroupsBtnClick()
     form.userGroups = bitset::fromMask(std::uint32_t(fPedigree->Group()));
     const bitset member = currentUser().GroupMembership();
     form.ownerGroups = member.isEmpty() ? bitset::fromMask(0xFFFFFFFFu) : member;
+    // The form's own words are for a member of several groups; an administrator here may be in
+    // one group or in none, and is then offered every group.
+    if (member.isEmpty())
+        form.PedLabel->setText(
+            QStringLiteral("You are not a member of any group, so every group can be assigned to "
+                           "this pedigree. Please check the groups you wish to assign to it."));
+    else if (member.count() == 1)
+        form.PedLabel->setText(
+            QStringLiteral("You are a member of one group. Please check the groups you wish to "
+                           "assign to this pedigree. Unavailable groups have a greyed out "
+                           "checkbox."));
     if (form.showModalForm() != mrOk)
         return;
     fPedigree->setGroup(int(form.userGroups.mask()));
-    fUi->GroupEB->setText(groupSetToText(form.userGroups));
+    fGroups = form.userGroups;
+    showGroups();
+}
+
+void TPedigreeInfoForm::showGroups()
+{
+    // Each group by its name where the list of groups gives it one; a group the list does not
+    // name (its name is its number, or empty), or a list that cannot be read, shows the number.
+    std::optional<QList<TUserGroupRow>> rows;
+    TDataConnection *connection = fSource ? fSource->pedigreeConnection() : nullptr;
+    if (!fGroups.isEmpty() && connection && connection->Connected())
+        rows = readUserGroups(*connection);
+    QStringList shown;
+    for (bits group = 0; group < bitset::kCapacity; ++group) {
+        if (!fGroups.contains(group))
+            continue;
+        QString text = QString::number(group);
+        for (const TUserGroupRow &row : rows.value_or(QList<TUserGroupRow>()))
+            if (row.groupID == group && !row.name.trimmed().isEmpty() && row.name != text)
+                text = row.name.trimmed();
+        shown << text;
+    }
+    fUi->GroupEB->setText(shown.isEmpty() ? groupSetToText(fGroups)
+                                          : shown.join(QLatin1Char(',')));
 }
 
 void TPedigreeInfoForm::btnViewSnapshotsClick()
@@ -475,16 +511,9 @@ void TPedigreeInfoForm::OKBtnClick()
         case piReason:
             piStrings << ui.propReviewReason->text();
             break;
-        case piGroup: {
-            bitset groups;
-            try {
-                groups = textToGroupSet(ui.GroupEB->text());
-            } catch (const EConvertError &) {
-                groups = bitset::fromMask(std::uint32_t(pedigree.Group()));
-            }
-            piStrings << QString::number(groups.mask());
+        case piGroup:
+            piStrings << QString::number(fGroups.mask());
             break;
-        }
         case piDateRev:
             piStrings << ui.ReviewDateEB->text();
             break;

@@ -106,6 +106,7 @@ private:
     int consanguinityChoice() const;
     QStringList currentResultLines() const;
     void makeResultsWindow();
+    void showGroups();
 
     std::unique_ptr<Ui::TPedigreeInfoForm> fUi;
     TPedigree *fPedigree = nullptr;
@@ -116,6 +117,8 @@ private:
     bool fShowing = false;
     bool fApplied = false;
     QString fOldPedigreeNumber;
+    // The pedigree's groups as the form holds them: the box shows names, which are not read back.
+    bitset fGroups;
     std::vector<TStoredResultRow> fResults;
     QButtonGroup *fConsanguinity = nullptr;
     QMenu *fResultsMenu = nullptr;
