@@ -429,6 +429,8 @@ void TPedigreeDBSource::saveIndTest(int testKind,
         testID = test->id;
     }
 
+    // A date not given (0) is stored as none. Earlier stores wrote day 0 (30 December 1899)
+    // for it, which still counts as the same date, so such a result is not stored twice.
     const QString day = dateTimeToQDate(testDate).toString(QStringLiteral("yyyy-MM-dd"));
     // A result that is no number (none was given) is stored as none: no engine keeps nan or
     // inf alike.
@@ -440,8 +442,10 @@ void TPedigreeDBSource::saveIndTest(int testKind,
         // a description is stored with none (NULL) or an empty one, and NULL equals nothing:
         // both count as empty, else each save of the family would store it again; so is a
         // result that is none.
-        const QString sameDay = fModule->pedigreeDialect().sameDayCondition(
+        QString sameDay = fModule->pedigreeDialect().sameDayCondition(
             QStringLiteral("TestDate"), QStringLiteral(":param2"));
+        if (testDate == 0)
+            sameDay = QStringLiteral("(TestDate IS NULL) OR (") + sameDay + QLatin1Char(')');
         QVariantList values{testID, indID, day};
         if (hasResult)
             values << testResult;
@@ -461,12 +465,12 @@ void TPedigreeDBSource::saveIndTest(int testKind,
             return;
     }
 
-    const QVariantList columns{testID,
-                               dbDateTimeText(testDate),
-                               result,
-                               dbDateTimeText(testReceived),
-                               indtestPM ? -1 : 0,
-                               testDesc};
+    const auto dateValue = [](double date) {
+        return date == 0 ? QVariant(QMetaType::fromType<QString>())
+                         : QVariant(dbDateTimeText(date));
+    };
+    const QVariantList columns{
+        testID, dateValue(testDate), result, dateValue(testReceived), indtestPM ? -1 : 0, testDesc};
     if (indTestID == -1) {
         const int key = fModule->nextRecordID(QStringLiteral("IndividualTestID"),
                                               QStringLiteral("IndividualTestResults"));

@@ -66,7 +66,15 @@ std::optional<QVariant> boundResultValue(const QString &text, const QLocale &loc
     return QVariant(number);
 }
 
-QDateTime storedTestDate(const QVariant &field)
+namespace {
+
+/** The date earlier stores wrote for a date not given: day 0, 30 December 1899. */
+QDateTime givenDate(const QDateTime &stored)
+{
+    return stored == QDateTime(QDate(1899, 12, 30), QTime(0, 0)) ? QDateTime() : stored;
+}
+
+QDateTime readTestDate(const QVariant &field)
 {
     if (field.isNull())
         return {};
@@ -88,6 +96,13 @@ QDateTime storedTestDate(const QVariant &field)
     if (!read.isValid())
         read = QDateTime(locale.toDate(text, QLocale::ShortFormat), QTime(0, 0));
     return read.isValid() ? read : QDateTime();
+}
+
+} // namespace
+
+QDateTime storedTestDate(const QVariant &field)
+{
+    return givenDate(readTestDate(field));
 }
 
 QVariant boundDescription(const QString &text)

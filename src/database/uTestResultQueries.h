@@ -44,7 +44,8 @@ struct TTestResultEntry
 std::optional<QVariant> boundResultValue(const QString &text, const QLocale &locale);
 /**
  * A stored test date: a date-time value of the engine, the stored text or the older text in the
- * workstation's short format; invalid for NULL and for text that is none of these.
+ * workstation's short format; invalid for NULL, for text that is none of these and for day 0
+ * (30 December 1899), which earlier stores wrote for a date not given.
  */
 QDateTime storedTestDate(const QVariant &field);
 

@@ -118,6 +118,11 @@ TEST(TestResultValues, storedDatesAreReadInEachForm)
     EXPECT_EQ(storedTestDate(march), march);
     EXPECT_FALSE(storedTestDate(QVariant(QMetaType::fromType<QString>())).isValid());
     EXPECT_FALSE(storedTestDate(QStringLiteral("no date")).isValid());
+    // Day 0 is what earlier stores wrote for a date not given, as text or as the engine's value.
+    EXPECT_FALSE(storedTestDate(QStringLiteral("1899-12-30 00:00:00")).isValid());
+    EXPECT_FALSE(storedTestDate(QDateTime(QDate(1899, 12, 30), QTime(0, 0))).isValid());
+    EXPECT_EQ(storedTestDate(QStringLiteral("1899-12-31 00:00:00")),
+              QDateTime(QDate(1899, 12, 31), QTime(0, 0)));
 }
 
 class TestResultRows : public TSQLiteSourceTest

@@ -1,4 +1,5 @@
 #include "../database/TStoredRows.h"
+#include "TAwaitedResults.h"
 #include "TGedcomFamily.h"
 #include "TCheckPointStores.h"
 #include "TLineUpFirst.h"
@@ -276,10 +277,9 @@ TEST_F(GedcomAppendStored, aRefusedOrFailedAppendLeavesEveryTableAndTheKeyAsThey
              ui().answerMessage(mrYes);
              exec(QStringLiteral("CREATE TRIGGER noRisk BEFORE INSERT ON CalcRiskInfo BEGIN "
                                  "SELECT RAISE(ABORT, 'refused'); END"));
-             for (int i = 0; i < 3; ++i)
-                 ui().answerMessage(mrOk);
+             ui().answerMessage(mrOk);
          },
-         3},
+         2},
     };
     for (const Step &step : steps) {
         SCOPED_TRACE(step.name);
@@ -351,6 +351,49 @@ TEST_F(OrvaneSourceTest, storesInsideACheckPointAreWholeOrAbsentAndPostStoresWha
                         "= 'Pia' BEGIN SELECT RAISE(ABORT, 'refused'); END"),
          QStringLiteral("DROP TRIGGER refused"),
          {QStringLiteral("DROP TRIGGER refusedCode")}});
+}
+
+// A result appended without a test date or a received date is stored without them (NULL), not
+// as received on day 0, and reads as awaited, never as negative; a result received reads "-ve".
+// Stored again, the family keeps one row per result, also beside a result an earlier store
+// wrote with day 0 for its dates.
+TEST_F(GedcomAppendStored, datesTheFileDoesNotGiveAreStoredAsNoneAndTheResultReadsAsAwaited)
+{
+    const struct TDatesHidden
+    {
+        bool shown = settings().ShowTestDate();
+        ~TDatesHidden() { settings().setShowTestDate(shown); }
+    } putBack;
+    settings().setShowTestDate(false);
+    for (const char *insert : awaited::kListTests)
+        exec(QString::fromLatin1(insert));
+    TPedigree base;
+    ASSERT_NO_FATAL_FAILURE(loadBase(base));
+    // Eve's result as the earlier stores wrote it: day 0 for both dates.
+    exec(QStringLiteral("INSERT INTO IndividualTestResults (IndividualTestID, Individual, Test, "
+                        "TestDate, TestResult, DateResultReceived) SELECT 9601, "
+                        "InternalIndividualID, 962, '1899-12-30 00:00:00', 0, '1899-12-30 "
+                        "00:00:00' FROM Individuals WHERE Forenames = 'Eve'"));
+
+    ASSERT_NO_FATAL_FAILURE(
+        appendFile(base, place(QStringLiteral("iris.ged"), awaited::familyFile())));
+    EXPECT_TRUE(ui().messages.empty()) << ui().messages.front().instruction.toStdString();
+    EXPECT_EQ(awaited::storedResults(pedigreeDB(), QStringLiteral("Iris")), awaited::kStored);
+    EXPECT_EQ(awaited::shownResults(base, QStringLiteral("Iris")), awaited::kShown)
+        << "drawn at once";
+
+    TPedigree loaded;
+    Manifestations().clearAll();
+    ASSERT_EQ(readBack(base, loaded), 0);
+    EXPECT_EQ(awaited::shownResults(loaded, QStringLiteral("Iris")), awaited::kShown);
+    EXPECT_EQ(awaited::shownResults(loaded, QStringLiteral("Eve")),
+              QStringList{QStringLiteral("MLH1 awaited")});
+
+    ASSERT_TRUE(fSource->savePedigree(loaded, true));
+    EXPECT_EQ(awaited::storedResults(pedigreeDB(), QStringLiteral("Iris")), awaited::kStored);
+    EXPECT_EQ(awaited::storedResults(pedigreeDB(), QStringLiteral("Eve")),
+              QStringList{QStringLiteral("MLH1 1899-12-30 1899-12-30 0")});
+    fSource->clearPedigreeLock(loaded.DBPedigreeID());
 }
 
 } // namespace
