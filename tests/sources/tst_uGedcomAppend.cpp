@@ -277,9 +277,10 @@ TEST_F(GedcomAppendStored, aRefusedOrFailedAppendLeavesEveryTableAndTheKeyAsThey
              ui().answerMessage(mrYes);
              exec(QStringLiteral("CREATE TRIGGER noRisk BEFORE INSERT ON CalcRiskInfo BEGIN "
                                  "SELECT RAISE(ABORT, 'refused'); END"));
-             ui().answerMessage(mrOk);
+             for (int i = 0; i < 3; ++i)
+                 ui().answerMessage(mrOk);
          },
-         2},
+         3},
     };
     for (const Step &step : steps) {
         SCOPED_TRACE(step.name);
