@@ -62,7 +62,10 @@ int TPedigreeSources::getPedigree(int /*inputType*/,
     manifestationBoxSet = false;
     pedigree.setPedigreeNumber(QString());
     pedigree.setName(QString());
+    // A family read is made by the user reading it, whatever family the object held before;
+    // a source that knows another author says so after this.
     pedigree.setCreatedBy(currentUser().Name());
+    pedigree.setCreatorUserCode(currentUser().userID());
     const QDate today = clockNow().date();
     auto created = std::make_unique<TRezuzDate>();
     created->setAsDateTime(today);

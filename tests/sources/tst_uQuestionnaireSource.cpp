@@ -585,6 +585,45 @@ TEST_F(QuestionnaireSource, theNumberFormIsTheFormOfItsCaption)
     EXPECT_TRUE(form.cancelling);
 }
 
+// A family an administrator made is opened and closed, then a new family is made in the same
+// pedigree object: its author is the user logged on, in the row another workstation reads as
+// in the family's "Created by", not the administrator of the family open before.
+TEST_F(QuestionnaireSource, aNewFamilyIsAuthoredByItsMakerWhateverFamilyWasOpenBefore)
+{
+    // The user logged on is one of the installation's users, as the administrator is.
+    exec(QStringLiteral("INSERT INTO Users (UserID, Name, Permissions) VALUES ('tester', 'Terry "
+                        "Tester', 0)"));
+    TPedigree family;
+    QString number = QStringLiteral("10");
+    bool boxSet = false;
+    ASSERT_EQ(fSource->getPedigree(601, family, number, {}, boxSet, false), 0);
+    ASSERT_EQ(family.CreatorUserCode(), QStringLiteral("adm1"));
+    fSource->clearPedigreeLock(family.DBPedigreeID());
+    family.FreeObjects();
+
+    answerNumberForm({"Q-200", nullptr, false, false});
+    script({typed("02/03/2021"), typed("Wren family")});
+    ASSERT_EQ(load(family), 0);
+    EXPECT_EQ(family.CreatedBy(), QStringLiteral("Terry Tester"));
+    const QString second = QStringLiteral("second-workstation");
+    {
+        QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), second);
+        other.setDatabaseName(pedigreeDB().databaseName());
+        ASSERT_TRUE(other.open());
+        EXPECT_EQ(scalar(other,
+                         QStringLiteral("SELECT Author FROM Pedigrees WHERE UserPedigreeID = "
+                                        "'Q-200'"))
+                      .toString(),
+                  QStringLiteral("tester"));
+        EXPECT_EQ(scalar(other,
+                         QStringLiteral("SELECT u.Name FROM Pedigrees p JOIN Users u ON u.UserID "
+                                        "= p.Author WHERE p.UserPedigreeID = 'Q-200'"))
+                      .toString(),
+                  QStringLiteral("Terry Tester"));
+    }
+    QSqlDatabase::removeDatabase(second);
+}
+
 // A user who may only read is refused before the number form.
 TEST_F(QuestionnaireSource, aReadingUserIsRefusedBeforeAnyDialog)
 {
