@@ -29,12 +29,16 @@ bool isEarly(int years)
     return years >= 1 && years < kEarlyAgeLimit;
 }
 
-QString resultText(int kind, double result, const QString &description)
+QString resultText(int kind, double result, double dateReceived, const QString &description)
 {
     switch (kind) {
     case 1:
     case 4:
-        return result == 1 ? QStringLiteral("+ve") : QStringLiteral("-ve");
+        // Only a result that has come is negative: without a received date (none was ticked, or
+        // the file gave none) a yes/no test that is not positive is still awaited.
+        if (result == 1)
+            return QStringLiteral("+ve");
+        return dateReceived == 0 ? QStringLiteral("awaited") : QStringLiteral("-ve");
     case 2:
         // No value (NaN) shows none.
         return std::isfinite(result) ? formatGeneral(result) : QString();
@@ -91,7 +95,8 @@ void TSymbol::addTestResult(bool fromDB,
         return;
     }
 
-    QString output = testName + QLatin1Char(' ') + resultText(kind, result, description);
+    QString output =
+        testName + QLatin1Char(' ') + resultText(kind, result, dateReceived, description);
     if (testDate != 0 && settings().ShowTestDate())
         output +=
             QLatin1Char(' ') + formatDateTime(shortDateFormat(), dateTimeToQDateTime(testDate));

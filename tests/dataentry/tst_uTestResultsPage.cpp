@@ -320,6 +320,31 @@ TEST_F(TestResultsPage, closingReadsTheResultsAgainAfterCancelToo)
     EXPECT_TRUE(fWife->testResults().empty());
 }
 
+// A yes/no result added with nothing ticked has not come: the page lists it as awaited and the
+// drawing reads it so once the form closes. Ticked as received with "Outcome +ve" unticked, it
+// is negative.
+TEST_F(TestResultsPage, aYesNoResultNotReceivedIsListedAndDrawnAsAwaited)
+{
+    QStringList listed;
+    onPage(*fWife, [this, &listed] {
+        answerDialog({"BRCA1 screen"});
+        button("AddResultBtn").click();
+        answerDialog({"BRCA1 screen", "", false, "", true});
+        button("AddResultBtn").click();
+        for (int row = 0; row < page().grid()->model()->rowCount(); ++row)
+            listed << shown(row, 2);
+    });
+    listed.sort();
+    EXPECT_EQ(listed, (QStringList{QStringLiteral("-ve"), QStringLiteral("awaited")}));
+    QStringList drawn;
+    for (const auto &result : fWife->testResults())
+        drawn << result->ttResultOutput.section(u' ', 0, 2);
+    drawn.sort();
+    EXPECT_EQ(
+        drawn,
+        (QStringList{QStringLiteral("BRCA1 screen -ve"), QStringLiteral("BRCA1 screen awaited")}));
+}
+
 TEST_F(TestResultsPage, withoutAnIdOrReadOnlyNothingIsWritten)
 {
     // No pedigree-database id: the page is off and says why; the form opens the first page.

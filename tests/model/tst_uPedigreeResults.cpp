@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <initializer_list>
+#include <limits>
 #include <ostream>
 #include <stdexcept>
 #include <string>
@@ -35,11 +36,18 @@ protected:
     }
     ~ResultsTest() override { resetManifestationState(); }
 
-    void addTest(int kind, double value, const QString &description, double date = 0)
+    void addTest(int kind,
+                 double value,
+                 const QString &description,
+                 double date = 0,
+                 double received = kReceived)
     {
         fSymbol.addTestResult(
-            true, date, 0, value, kind, QStringLiteral("BRCA1"), description, false, false);
+            true, date, received, value, kind, QStringLiteral("BRCA1"), description, false, false);
     }
+
+    /** A day the result came. */
+    static constexpr double kReceived = 45000;
 
     TDateFormatGuard fDates;
     TViewAttributes fSettings{nullptr};
@@ -56,12 +64,16 @@ struct ResultTextCase
     double value;
     const char *description;
     const char *output;
+    /** The result has come: it has a received date. */
+    bool received = true;
 };
 
 std::ostream &operator<<(std::ostream &out, const ResultTextCase &c)
 {
     return out << c.name;
 }
+
+constexpr double kNoValue = std::numeric_limits<double>::quiet_NaN();
 
 const ResultTextCase kResultTexts[] = {
     {"positiveKindOneIsExactlyOne", 1, 1, "", "BRCA1 +ve"},
@@ -77,6 +89,14 @@ const ResultTextCase kResultTexts[] = {
     {"describedResultIsItsDescription", 3, 1, "Frameshift", "BRCA1 Frameshift"},
     {"kindZeroWithoutDescriptionIsNameAndBlank", 0, 1, "", "BRCA1 "},
     {"unknownKindHasNoText", 9, 1, "Seen", "BRCA1 "},
+    // Nothing received: a yes/no test not positive is awaited, never negative.
+    {"nothingTickedIsAwaited", 1, 0, "", "BRCA1 awaited", false},
+    {"noValueIsAwaited", 1, kNoValue, "awaiting report", "BRCA1 awaited", false},
+    {"kindFourNothingReceivedIsAwaited", 4, 0, "", "BRCA1 awaited", false},
+    {"positiveWithoutReceivedDateIsPositive", 1, 1, "", "BRCA1 +ve", false},
+    {"noValueReceivedIsNegative", 1, kNoValue, "", "BRCA1 -ve"},
+    {"measuredWithoutReceivedDateKeepsItsValue", 2, 0.5, "", "BRCA1 0.5", false},
+    {"describedWithoutReceivedDateKeepsItsText", 3, 0, "Frameshift", "BRCA1 Frameshift", false},
 };
 
 class ResultTexts : public ResultsTest, public ::testing::WithParamInterface<ResultTextCase>
@@ -86,7 +106,7 @@ class ResultTexts : public ResultsTest, public ::testing::WithParamInterface<Res
 TEST_P(ResultTexts, outputTextFollowsTheKind)
 {
     const ResultTextCase &c = GetParam();
-    addTest(c.kind, c.value, QString::fromUtf8(c.description));
+    addTest(c.kind, c.value, QString::fromUtf8(c.description), 0, c.received ? kReceived : 0);
     ASSERT_EQ(fSymbol.testResults().size(), 1u);
     EXPECT_EQ(fSymbol.testResults()[0]->ttResultOutput, QString::fromUtf8(c.output));
 }

@@ -4,6 +4,7 @@
 // database writer in place: edits made in a test reach the stored rows.
 
 #include "../database/TSQLiteSource.h"
+#include "TRecordingCanvas.h"
 #include "TScriptedPresenter.h"
 #include "TWindowFixture.h"
 #include "database/uPedigreeDBWriter.h"
@@ -89,6 +90,17 @@ protected:
     /** What a fixture does before the family is read: by default the editor stays logged on. */
     virtual void beforeOpening() {}
     TPedigreeObject &window() { return fWindow->PedigreeObject(); }
+    /** The texts the window paints, in the order it paints them. */
+    QStringList paintedTexts()
+    {
+        TRecordingCanvas canvas;
+        fWindow->DisplayBoxPaint(canvas);
+        QStringList texts;
+        for (const TCanvasRecord &record : canvas.records())
+            if (record.op == TCanvasOp::TextOut)
+                texts << record.text;
+        return texts;
+    }
     int indexOfID(const char *id)
     {
         TPedigree &pedigree = window().Pedigree();

@@ -348,8 +348,8 @@ TEST_F(InsertPedigreeDrawn, theKeyNamesEachDiseaseOnceAndStandsClearOfTheFamilyA
 }
 
 // Beatrice, inserted, brings a positive mammogram and a CA125 of 35.5 with a detail, and Sam a
-// negative mammogram: the window draws their results at once, as it draws them when the family
-// is opened again.
+// negative mammogram received: the window draws their results at once, as it draws them when
+// the family is opened again.
 TEST_F(InsertPedigreeDrawn, theInsertedPeoplesTestResultsAreDrawnAtOnceAsWhenOpenedAgain)
 {
     exec(QStringLiteral("INSERT INTO Tests (TestID, Name, TestKind) VALUES (9701, 'Breast MRI', 1), "
@@ -368,7 +368,8 @@ TEST_F(InsertPedigreeDrawn, theInsertedPeoplesTestResultsAreDrawnAtOnceAsWhenOpe
                  "3 _TESTDETAIL raised\r\n");
     file.replace("1 NAME Sam/Stoneleigh/\r\n",
                  "1 NAME Sam/Stoneleigh/\r\n1 _CLASS 1 1\r\n"
-                 "2 _TEST Breast MRI\r\n3 _TESTKIND 1\r\n3 _TESTRESULT 0.000\r\n");
+                 "2 _TEST Breast MRI\r\n3 _TESTKIND 1\r\n3 _TESTRECEIVED 2 MAR 2024\r\n"
+                 "3 _TESTRESULT 0.000\r\n");
     const auto drawnTexts = [this] {
         TDrawnLayout drawn(family(), 96);
         logOn(TUserDetails::kEditor); // the drawing was made for an editor of its own

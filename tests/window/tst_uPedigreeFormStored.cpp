@@ -74,16 +74,6 @@ QStringList familyOnScreen(TPedigree &pedigree);
 class StoredFamilyWindow : public FormEditingInDatabase
 {
 protected:
-    QStringList paintedTexts()
-    {
-        TRecordingCanvas canvas;
-        fWindow->DisplayBoxPaint(canvas);
-        QStringList texts;
-        for (const TCanvasRecord &record : canvas.records())
-            if (record.op == TCanvasOp::TextOut)
-                texts << record.text;
-        return texts;
-    }
     TSymbol &person(const char *id)
     {
         const int idx = indexOfID(id);

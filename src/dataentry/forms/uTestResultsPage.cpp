@@ -40,12 +40,20 @@ QString localeNumberText(double value, int precision)
     return text.replace(QLatin1Char('.'), QLocale().decimalPoint());
 }
 
-/** A measured result keeps its number; a yes/no one reads "+ve" or "-ve" as the query gave. */
+/**
+ * A measured result keeps its number; a yes/no one reads "+ve" or "-ve" as the query gave, and
+ * "awaited" when it is not positive and no result has been received, as the drawing reads it.
+ */
 QVariant resultOf(const TBoundQueryModel &rows, int row, int precision)
 {
     const QVariant result = rows.fieldValue(row, QStringLiteral("Result"));
-    if (TTestResultForm::isYesNoKind(rows.fieldValue(row, QStringLiteral("TestKind")).toInt()))
-        return result;
+    if (TTestResultForm::isYesNoKind(rows.fieldValue(row, QStringLiteral("TestKind")).toInt())) {
+        const bool received =
+            storedTestDate(rows.fieldValue(row, QStringLiteral("DateResultReceived"))).isValid();
+        if (received || result.toString() == QLatin1String("+ve"))
+            return result;
+        return QStringLiteral("awaited");
+    }
     QVariant number = rows.fieldValue(row, QStringLiteral("TestResult"));
     if (!number.isValid())
         number = result;
