@@ -710,6 +710,8 @@ TBuildResult buildQuery(int kind,
 TBuiltStatement buildTestResultsQuery(const TTestResultsValues &tests,
                                       const TStatementTarget &target)
 {
+    // A yes/no result reads "+ve" or "-ve" once it has come; not positive and not received, it
+    // reads "awaited", as under the individual in the drawing.
     TBuiltStatement statement;
     QStringList &lines = statement.lines;
     const TStatementForm form = target.form;
@@ -724,13 +726,18 @@ TBuiltStatement buildTestResultsQuery(const TTestResultsValues &tests,
         lines << QStringLiteral("CASE TestKinds.TestKindID ")
               << QStringLiteral("WHEN 2 THEN CAST(IndividualTestResults.TestResult AS nvarchar) ")
               << QStringLiteral("ELSE CASE CAST(IndividualTestResults.TestResult AS int) ")
-              << QStringLiteral("WHEN 1 THEN '+ve' ELSE '-ve'") << QStringLiteral("END ")
+              << QStringLiteral("WHEN 1 THEN '+ve' ELSE CASE WHEN "
+                                "IndividualTestResults.DateResultReceived IS NULL THEN 'awaited' "
+                                "ELSE '-ve' END ")
+              << QStringLiteral("END ")
               << QStringLiteral("END as Result, IndividualTestResults.Description ");
         break;
     case TStatementForm::Access:
         lines << QStringLiteral(
             "IIf([TestKinds]![TestKindID]=2,[IndividualTestResults]![TestResult],")
-              << QStringLiteral("IIf([IndividualTestResults]![TestResult]=1,\"+ve\",\"-ve\")) ")
+              << QStringLiteral(
+                     "IIf([IndividualTestResults]![TestResult]=1,\"+ve\",IIf(IsNull("
+                     "[IndividualTestResults]![DateResultReceived]),\"awaited\",\"-ve\"))) ")
               << QStringLiteral("AS Result, IndividualTestResults.Description ");
         break;
     case TStatementForm::SQLite:
@@ -739,7 +746,9 @@ TBuiltStatement buildTestResultsQuery(const TTestResultsValues &tests,
               << (form == TStatementForm::SQLite
                       ? QStringLiteral("THEN CAST(IndividualTestResults.TestResult AS TEXT) ")
                       : QStringLiteral("THEN CAST(IndividualTestResults.TestResult AS CHAR) "))
-              << QStringLiteral("WHEN IndividualTestResults.TestResult=1 THEN '+ve' ELSE '-ve' ")
+              << QStringLiteral("WHEN IndividualTestResults.TestResult=1 THEN '+ve' ")
+              << QStringLiteral("WHEN IndividualTestResults.DateResultReceived IS NULL THEN "
+                                "'awaited' ELSE '-ve' ")
               << QStringLiteral("END AS Result, IndividualTestResults.Description ");
         break;
     }

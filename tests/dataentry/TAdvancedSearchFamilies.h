@@ -121,6 +121,26 @@ inline bool insertWizardFamilies(QSqlDatabase &db, QString *error)
                          {"Individual", 9601},
                          {"Test", 9902},
                          {"TestResult", 1}},
+                        error)
+           // A yes/no screen: not received for Bell 9604, received negative for Bell 9605.
+           && insertRow(db,
+                        "Tests",
+                        {{"TestID", 9903}, {"Name", QStringLiteral("Wz screen")}, {"TestKind", 1}},
+                        error)
+           && insertRow(db,
+                        "IndividualTestResults",
+                        {{"IndividualTestID", 9953},
+                         {"Individual", 9604},
+                         {"Test", 9903},
+                         {"TestResult", 0}},
+                        error)
+           && insertRow(db,
+                        "IndividualTestResults",
+                        {{"IndividualTestID", 9954},
+                         {"Individual", 9605},
+                         {"Test", 9903},
+                         {"TestResult", 0},
+                         {"DateResultReceived", QStringLiteral("2024-03-01 00:00:00")}},
                         error);
 }
 

@@ -244,6 +244,22 @@ TEST_F(AdvancedSearchStored, TestResultsShowValuesAndSigns)
     EXPECT_GE(run(buildTestResultsQuery(tests, target())).rows.size(), 2u);
 }
 
+// A yes/no result not received lists as awaited, never as negative; received, as negative.
+TEST_F(AdvancedSearchStored, AYesNoResultNotReceivedListsAsAwaited)
+{
+    TTestResultsValues tests;
+    tests.testsChoice = 1;
+    tests.chosenTests = {QStringLiteral("Wz screen")};
+    const TWizardRows rows = run(buildTestResultsQuery(tests, target()));
+    const int result = int(rows.fieldNames.indexOf(QStringLiteral("Result")));
+    ASSERT_GE(result, 0);
+    QStringList listed;
+    for (const QVariantList &row : rows.rows)
+        listed << row.at(result).toString();
+    listed.sort();
+    EXPECT_EQ(listed, (QStringList{QStringLiteral("-ve"), QStringLiteral("awaited")}));
+}
+
 TEST_F(AdvancedSearchStored, FreeStatementsRunWithTheirKeptValues)
 {
     TSearchPages pages;

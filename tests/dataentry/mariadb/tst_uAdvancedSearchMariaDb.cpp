@@ -162,6 +162,22 @@ TEST_F(AdvancedSearchMariaDb, TestResultsShowValuesAndSigns)
     EXPECT_EQ(rows.rows[1].at(result).toString(), QStringLiteral("2.5"));
 }
 
+// A yes/no result not received lists as awaited, never as negative; received, as negative.
+TEST_F(AdvancedSearchMariaDb, AYesNoResultNotReceivedListsAsAwaited)
+{
+    TTestResultsValues tests;
+    tests.testsChoice = 1;
+    tests.chosenTests = {QStringLiteral("Wz screen")};
+    const TWizardRows rows = run(buildTestResultsQuery(tests, target()));
+    const int result = int(rows.fieldNames.indexOf(QStringLiteral("Result")));
+    ASSERT_GE(result, 0);
+    QStringList listed;
+    for (const QVariantList &row : rows.rows)
+        listed << row.at(result).toString();
+    listed.sort();
+    EXPECT_EQ(listed, (QStringList{QStringLiteral("-ve"), QStringLiteral("awaited")}));
+}
+
 TEST_F(AdvancedSearchMariaDb, AWriteThatGetsThroughChangesNothing)
 {
     const qint64 before = scalar(QStringLiteral("SELECT COUNT(*) FROM Pedigrees")).toLongLong();
