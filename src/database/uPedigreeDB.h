@@ -769,9 +769,9 @@ public:
      * already stored are left or rewritten, never doubled. It joins a transaction already open
      * (a copy's, a check-point's) and otherwise runs in one of its own, which a failure rolls
      * back with the ids the pass gave. False for a read-only pedigree or user (nothing
-     * written) and, after "Pedigree has not been completely saved" (with the thrown reason when a
-     * writer threw), when any write failed,
-     * also one its writer only reported. `Update` is not used.
+     * written) and, when any write failed (also one its writer only reported), after the one
+     * message "Pedigree has not been completely saved" with the database's report of the first
+     * failing statement, or else the reason a writer threw. `Update` is not used.
      */
     bool savePedigree(TPedigree &pedigree, bool Update) override;
     /**

@@ -510,6 +510,12 @@ bool TPedigreeDBSource::runPassOrReport(TPedigree &pedigree,
     // Some writers report a failure and keep it to themselves (diagnoses, disease rows, risk
     // rows), as their other callers want; the pass learns of those from the count.
     const int failuresBefore = writeFailuresNotPassedOn();
+    // One failure, one message: the database's report of the first statement that failed is held
+    // and told as the reason the family was not completely saved; the writers that go on after
+    // it would each report again.
+    std::optional<THeldDBReports> held;
+    if (fPedigreeConnection)
+        held.emplace(fPedigreeConnection->connection());
     bool thrown = false;
     QString reason;
     try {
@@ -518,14 +524,14 @@ bool TPedigreeDBSource::runPassOrReport(TPedigree &pedigree,
         // The user has been told that another workstation has the family now.
         return false;
     } catch (const std::exception &error) {
-        // A failing statement has shown the database's own report; a writer that stopped for
-        // another reason (a result's test not in the list) has shown nothing: both are named.
+        // A writer that stopped for another reason than a failing statement (a result's test not
+        // in the list) names it in what it threw.
         thrown = true;
         reason = QString::fromLocal8Bit(error.what());
     }
     if (!thrown && writeFailuresNotPassedOn() == failuresBefore)
         return true;
-    tellNotSaved(title, reason);
+    tellNotSaved(title, held ? held->reason(reason) : reason);
     return false;
 }
 
@@ -577,6 +583,8 @@ bool TPedigreeDBSource::saveInTransaction(TPedigree &pedigree, int firstAdded)
     // one commit, and a failure leaves nothing half written.
     TWriteTransaction transaction(*this);
     const QString title = QStringLiteral("Saving pedigree");
+    // The failing statement's report is the reason of the one message (as in the pass).
+    const THeldDBReports held(fPedigreeConnection->connection());
     bool saved = true;
     try {
         if (!addUnlistedTests(*this, testsToAdd))
@@ -587,13 +595,13 @@ bool TPedigreeDBSource::saveInTransaction(TPedigree &pedigree, int firstAdded)
     } catch (const TLockLostError &) {
         saved = false; // the user has been told that another workstation has the family now
     } catch (const std::exception &error) {
-        tellNotSaved(title, QString::fromLocal8Bit(error.what())); // after the database's report
+        tellNotSaved(title, held.reason(QString::fromLocal8Bit(error.what())));
         saved = false;
     }
     saved = saved && runPassOrReport(pedigree, nullptr, title, firstAdded);
     if (saved && !transaction.commit()) {
         showDBErrors(fPedigreeConnection->connection());
-        tellNotSaved(title);
+        tellNotSaved(title, held.reason());
         saved = false;
     }
     if (!saved && transaction.began()) {

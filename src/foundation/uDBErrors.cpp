@@ -83,6 +83,33 @@ void TDBConnection::editEnded()
         fEditReported = false;
 }
 
+bool TDBConnection::holdReport(const TDBError &error) const
+{
+    if (fReportsHeld == 0)
+        return false;
+    if (!fHeldReport)
+        fHeldReport = error;
+    return true;
+}
+
+THeldDBReports::THeldDBReports(TDBConnection &connection)
+    : fConnection(connection)
+    , fOuter(std::exchange(connection.fHeldReport, std::nullopt))
+{
+    ++fConnection.fReportsHeld;
+}
+
+THeldDBReports::~THeldDBReports()
+{
+    --fConnection.fReportsHeld;
+    fConnection.fHeldReport = std::move(fOuter);
+}
+
+QString THeldDBReports::reason(const QString &fallback) const
+{
+    return first() ? first()->description : fallback;
+}
+
 bool TDBConnection::takesReport() const
 {
     if (fEditsOpen == 0)
@@ -96,6 +123,8 @@ void showDBErrors(const TDBConnection &Connection, const QString &Context, bool 
         // Copied first: a message loop running under the dialog may start another call on the
         // same connection.
         const QList<TDBError> errors = Connection.errors();
+        if (!errors.isEmpty() && Connection.holdReport(errors.first()))
+            return;
         if (errors.isEmpty() || !Connection.takesReport())
             return;
         const std::optional<QString> source = Connection.dataSource();

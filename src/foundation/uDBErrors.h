@@ -54,6 +54,11 @@ public:
      * driver's name.
      */
     void setLastError(const QSqlError &error, const QString &source = QString());
+    /**
+     * While a store holds the reports (THeldDBReports): keeps `error` as the store's first report
+     * when it has none yet, and says true, so that showDBErrors shows nothing. False otherwise.
+     */
+    bool holdReport(const TDBError &error) const;
 
     /**
      * One edit of the user's begins or ends on the connection; they nest. Inside one, only the
@@ -73,6 +78,32 @@ private:
     int fEditsOpen = 0;
     // A failure of the open edit has been reported.
     mutable bool fEditReported = false;
+    friend class THeldDBReports;
+    int fReportsHeld = 0;
+    mutable std::optional<TDBError> fHeldReport;
+};
+
+/**
+ * Holds a connection's reports while a store runs that tells its own failure in one message: the
+ * database's report of the first statement that failed is kept, not shown, and is that message's
+ * reason. Holds nest; each gives the first report held while it stood.
+ */
+class THeldDBReports
+{
+public:
+    explicit THeldDBReports(TDBConnection &connection);
+    ~THeldDBReports();
+    THeldDBReports(const THeldDBReports &) = delete;
+    THeldDBReports &operator=(const THeldDBReports &) = delete;
+
+    /** The first report held; nothing when no failure was reported. */
+    const std::optional<TDBError> &first() const { return fConnection.fHeldReport; }
+    /** What failed, for the store's message: the first report's words, else `fallback`. */
+    QString reason(const QString &fallback = QString()) const;
+
+private:
+    TDBConnection &fConnection;
+    std::optional<TDBError> fOuter;
 };
 
 /**

@@ -277,10 +277,9 @@ TEST_F(GedcomAppendStored, aRefusedOrFailedAppendLeavesEveryTableAndTheKeyAsThey
              ui().answerMessage(mrYes);
              exec(QStringLiteral("CREATE TRIGGER noRisk BEFORE INSERT ON CalcRiskInfo BEGIN "
                                  "SELECT RAISE(ABORT, 'refused'); END"));
-             for (int i = 0; i < 3; ++i)
-                 ui().answerMessage(mrOk);
+             ui().answerMessage(mrOk);
          },
-         3},
+         2},
     };
     for (const Step &step : steps) {
         SCOPED_TRACE(step.name);

@@ -651,7 +651,7 @@ TEST_F(QuestionnaireSource, aFailingStoreLeavesNoRow)
         std::size_t messages;
     };
     const Case cases[] = {
-        {"Individuals", true, -1, 2},
+        {"Individuals", true, -1, 1},
         {"Pedigrees", true, -1, 1},
         {"Pedigrees", false, -2, 1},
     };

@@ -299,8 +299,9 @@ TEST_F(XMLReaders, aDamagedOrFailingFileLeavesNoFamily)
             exec(failing);
         const auto before = familyRows();
         const int rowsOfSources = count("PedigreeSources");
-        // A failing save tells the database's error, then that the family was not saved.
-        const std::size_t messages = failSave ? 2u : 1u;
+        // A failing save tells in one message that the family was not saved, with the database's
+        // error.
+        const std::size_t messages = 1u;
         EXPECT_EQ(load(c.code, c.xml, int(messages), c.numberAsked), -2);
         if (failSave)
             exec(QStringLiteral("DROP TRIGGER failing"));

@@ -1094,6 +1094,64 @@ TEST_F(TVAZERASourceTest, aRefusedOrFailedAppendLeavesEveryTableAndTheKeyAsTheyW
     EXPECT_GE(match->shown, 2);
 }
 
+// An append whose store the database refuses is one failure, however many of the store's writers
+// go on after it: it is told once, in one message that says that the family was not completely
+// stored and what the database refused.
+TEST_F(TVAZERASourceTest, aRefusedAppendIsToldOnceWithTheDatabasesReason)
+{
+    TPedigreeDBWriter writer(*fSource);
+    const TScopedInstance<IPedigreeWriter> writerInPlace(writer);
+    TMergingHost merging;
+    fHostInPlace.emplace(merging);
+    TFreshInstance<TLineUpFirst, IMatchGenerationsForm> match;
+    TPedigree base;
+    base.setPedigreeNumber(QStringLiteral("10"));
+    QString number = QStringLiteral("10");
+    bool boxSet = false;
+    ASSERT_EQ(fSource->getPedigree(601, base, number, {}, boxSet, false), 0);
+    int count = 0;
+    QList<QAction *> actions;
+    fVAZERA->getMenuActions(&base, count, actions);
+    ASSERT_EQ(actions.size(), 1);
+    fForm.id = QStringLiteral("1001");
+    const QStringList readNotices = {QStringLiteral("Getting details of relative"),
+                                     QStringLiteral("Setting up VAZERA family")};
+
+    struct TRefusal
+    {
+        const char *name;
+        const char *table;
+    };
+    const TRefusal refusals[] = {
+        {"a person's row", "Individuals"},
+        {"a risk row", "CalcRiskInfo"},
+        {"a diagnosis of each relative", "IndividualManifestations"},
+        {"the diseases of the family", "Manifestations"},
+    };
+    for (const TRefusal &refusal : refusals) {
+        SCOPED_TRACE(refusal.name);
+        const QString table = QString::fromLatin1(refusal.table);
+        exec(QStringLiteral("CREATE TRIGGER refused BEFORE INSERT ON %1 BEGIN "
+                            "SELECT RAISE(ABORT, 'no room for %1'); END")
+                 .arg(table));
+        ui().reset();
+        answerMany(8);
+        actions[0]->trigger();
+        exec(QStringLiteral("DROP TRIGGER refused"));
+
+        // The read's own notices about Jane's relatives come first.
+        std::vector<TMessageRequest> told;
+        for (const TMessageRequest &m : ui().messages)
+            if (!readNotices.contains(m.title))
+                told.push_back(m);
+        ASSERT_EQ(told.size(), 1u) << messageTexts(ui()).toStdString();
+        EXPECT_EQ(told.front().instruction, QStringLiteral("Pedigree has not been completely saved"));
+        EXPECT_TRUE(told.front().content.contains(QStringLiteral("no room for ") + table))
+            << told.front().content.toStdString();
+        ui().reset();
+    }
+}
+
 // The window's family is written only while its lock is this workstation's: once another
 // workstation has taken it, appending from VAZERA stores nothing, writes none of its colours,
 // keeps nothing of the family read and says once that the family was taken.

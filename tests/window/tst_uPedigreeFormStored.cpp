@@ -942,6 +942,40 @@ TEST_F(StoredFamilyWindow, AFormOverADatabaseGoneTellsItsFailureOnce)
     });
 }
 
+// The connection itself closed under the open family (the database is still there): the data
+// form's first failure is told once, and its report says that the connection is closed, where
+// the driver gives no words of its own.
+TEST_F(StoredFamilyWindow, AFormOverAClosedConnectionSaysSoOnce)
+{
+    struct Case
+    {
+        const char *name;
+    };
+    const Case cases[] = {{"a name typed"}};
+    eachOnTheDataForm(cases, [this](const Case &, const QStringList &family) {
+        scriptedPresenter().reset();
+        scriptedPresenter().answerModal([](QDialog &dialog) {
+            dialog.findChild<QLineEdit *>(q("propFirstName"))->setText(q("Typed"));
+            dialog.findChild<QPushButton *>(q("OKBtn"))->click();
+            return dialog.result();
+        });
+        for (int i = 0; i < 16; ++i)
+            scriptedPresenter().answerMessage(mrOk);
+        pedigreeDB().close();
+        fWindow->FormKeyUp(Qt::Key_F6, {});
+        ASSERT_TRUE(pedigreeDB().open());
+
+        QStringList told;
+        for (const TMessageRequest &message : scriptedPresenter().messages)
+            told << toldAs(message) + q(": ") + message.content.section(q("Error: "), 1);
+        EXPECT_EQ(joined(told),
+                  joined({q("the database's report: The connection to the database is closed or "
+                            "was lost."),
+                          q("The change could not be stored in the database.: ")}));
+        EXPECT_EQ(familyOnScreen(window().Pedigree()), family);
+    });
+}
+
 // Partnership lines past the drawing's left edge: the paint moves the family right until they
 // are in. The paint itself writes, asks and tells nothing; the places are stored after it. When
 // the database refuses them, the user is told once, after the paint, and the family stays as
