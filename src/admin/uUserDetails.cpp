@@ -244,9 +244,11 @@ void TUserDetails::setDiseaseList(const QString &fileName)
     // outside.
     if (!isBareListName(fileName))
         return;
-    fDiseaseList = fileName;
+    // Stored first: a list the database would not take (or a check-point refuses) is not the
+    // user's list in this session either.
     if (userTableHooks().writeDiseaseList)
         userTableHooks().writeDiseaseList(fUserID, fileName);
+    fDiseaseList = fileName;
 }
 
 TUserDetails &UserDetails()

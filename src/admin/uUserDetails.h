@@ -131,7 +131,7 @@ public:
     /**
      * Keeps the user's disease list and stores it on the user's row. An empty value, or one
      * that is no bare file name (`isBareListName`), changes nothing. A database failure is
-     * reported and thrown on (TDatabaseError).
+     * reported and thrown on (TDatabaseError), the list kept as it was.
      */
     void setDiseaseList(const QString &fileName);
     bool isValid() const { return fIsValid; }

@@ -1,7 +1,13 @@
 #include "database/uConnectionTransaction.h"
 
 #include "database/uPedigreeDataModule.h"
+#include "foundation/uDBErrors.h"
 #include "foundation/uMessageDialog.h"
+
+#include <QRegularExpression>
+#include <QScopedValueRollback>
+#include <QSqlError>
+#include <QSqlQuery>
 
 TConnectionTransaction::TConnectionTransaction(TDataConnection &connection)
     : fConnection(connection)
@@ -32,14 +38,7 @@ bool refusedBesideCheckPoint(std::initializer_list<const TDataConnection *> conn
     for (const TDataConnection *connection : connections) {
         if (!connection || !connection->checkPointOpen())
             continue;
-        showMessageDialog(title,
-                          QStringLiteral("The pedigree window holds a checkpoint, so nothing "
-                                         "else can be written to the database now."),
-                          QStringLiteral("Post the changes or clear the checkpoint, and try "
-                                         "again."),
-                          cbOK,
-                          0,
-                          tiWarning);
+        tellHeldByCheckPoint(title);
         return true;
     }
     return false;
@@ -49,4 +48,114 @@ bool refusedBesideCheckPoint(const QString &title)
 {
     const TPedigreeDataModule *module = PedigreeDataModule();
     return module && refusedBesideCheckPoint({&module->PedigreeDBConnection}, title);
+}
+
+// ---- Writes beside a check-point ----
+
+namespace {
+
+const QString kHeldByCheckPoint = QStringLiteral("The pedigree window holds a checkpoint, so "
+                                                 "nothing else can be written to the database "
+                                                 "now.");
+const QString kWritingTitle = QStringLiteral("Writing to the database");
+
+// The first word of the statement, upper-cased, past blanks and opening brackets.
+QString firstWord(const QString &sql, qsizetype from = 0)
+{
+    qsizetype at = from;
+    while (at < sql.size() && (sql.at(at).isSpace() || sql.at(at) == QLatin1Char('(')))
+        ++at;
+    qsizetype end = at;
+    while (end < sql.size() && (sql.at(end).isLetter() || sql.at(end) == QLatin1Char('_')))
+        ++end;
+    return sql.mid(at, end - at).toUpper();
+}
+
+} // namespace
+
+void tellHeldByCheckPoint(const QString &title)
+{
+    showMessageDialog(title,
+                      kHeldByCheckPoint,
+                      QStringLiteral("Post the changes or clear the checkpoint, and try again."),
+                      cbOK,
+                      0,
+                      tiWarning);
+}
+
+bool changesRows(const QString &sql)
+{
+    static const QStringList reads{QStringLiteral("SELECT"),
+                                   QStringLiteral("SHOW"),
+                                   QStringLiteral("EXPLAIN"),
+                                   QStringLiteral("DESCRIBE"),
+                                   QStringLiteral("DESC"),
+                                   QStringLiteral("VALUES"),
+                                   QStringLiteral("SET")};
+    const QString word = firstWord(sql);
+    if (reads.contains(word))
+        return false;
+    // A setting read, not written.
+    if (word == QLatin1String("PRAGMA"))
+        return sql.contains(QLatin1Char('='));
+    // A read of named rows, unless one of its parts writes.
+    if (word == QLatin1String("WITH")) {
+        static const QRegularExpression writes(
+            QStringLiteral("\\b(INSERT|UPDATE|DELETE|REPLACE)\\b"),
+            QRegularExpression::CaseInsensitiveOption);
+        return sql.contains(writes);
+    }
+    return true;
+}
+
+TDataConnection::TCheckPointedStore::TCheckPointedStore(TDataConnection &connection)
+    : fConnection(connection)
+{
+    ++fConnection.fCheckPointedStores;
+}
+
+TDataConnection::TCheckPointedStore::~TCheckPointedStore()
+{
+    --fConnection.fCheckPointedStores;
+}
+
+bool TDataConnection::refusesWriteBesideCheckPoint(const QString &title)
+{
+    if (!checkPointOpen() || fWritingHeld)
+        return false;
+    TDBConnection &kept = connection();
+    kept.addToldDescription(kHeldByCheckPoint);
+    kept.clearErrors();
+    kept.addError(fName, kHeldByCheckPoint);
+    // Inside an edit whose failure the user has seen, this is the same failure.
+    if (kept.takesReport())
+        tellHeldByCheckPoint(title.isEmpty() ? kWritingTitle : title);
+    return true;
+}
+
+bool TDataConnection::refusesStatement(const QString &sql)
+{
+    return checkPointOpen() && fCheckPointedStores == 0 && !fWritingHeld && changesRows(sql)
+           && refusesWriteBesideCheckPoint();
+}
+
+TStatementResult TDataConnection::runApartFromCheckPoint(const QString &sql,
+                                                         const QVariantList &values)
+{
+    if (!checkPointOpen())
+        return run(sql, values);
+    fHeldApart.push_back({sql, values});
+    return {QSqlQuery(), QSqlError(), -1};
+}
+
+void TDataConnection::writeHeldApart()
+{
+    if (fHeldApart.empty() || fWritingHeld || fTransactionDepth > 0 || !Connected())
+        return;
+    const QScopedValueRollback<bool> writing(fWritingHeld, true);
+    std::vector<THeldWrite> held;
+    held.swap(fHeldApart);
+    for (const THeldWrite &write : held)
+        if (!run(write.sql, write.values).ok())
+            showDBErrors(connection());
 }

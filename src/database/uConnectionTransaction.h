@@ -39,3 +39,13 @@ bool refusedBesideCheckPoint(std::initializer_list<const TDataConnection *> conn
                              const QString &title);
 /** The same for the open library's pedigree connection. */
 bool refusedBesideCheckPoint(const QString &title);
+/**
+ * Tells the user, under `title`, that the pedigree window holds a checkpoint, so that nothing
+ * else can be written until it is posted or cleared.
+ */
+void tellHeldByCheckPoint(const QString &title);
+/**
+ * Whether the statement would change a row or the schema (anything but a read or a setting of
+ * the session).
+ */
+bool changesRows(const QString &sql);

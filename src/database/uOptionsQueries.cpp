@@ -19,6 +19,44 @@ TDataConnection *pedigreeConnection()
     return &module->PedigreeDBConnection;
 }
 
+// The users' rows as the grid edits them. Its writes do not go through the connection's run:
+// each asks the connection first whether a check-point refuses it.
+class TUsersTableModel final : public QSqlTableModel
+{
+public:
+    TUsersTableModel(QObject *parent, TDataConnection &connection)
+        : QSqlTableModel(parent, connection.database())
+        , fConnection(connection)
+    {}
+
+protected:
+    bool updateRowInTable(int row, const QSqlRecord &values) override
+    {
+        return !refused() && QSqlTableModel::updateRowInTable(row, values);
+    }
+    bool insertRowIntoTable(const QSqlRecord &values) override
+    {
+        return !refused() && QSqlTableModel::insertRowIntoTable(values);
+    }
+    bool deleteRowFromTable(int row) override
+    {
+        return !refused() && QSqlTableModel::deleteRowFromTable(row);
+    }
+
+private:
+    bool refused()
+    {
+        if (!fConnection.refusesWriteBesideCheckPoint(QStringLiteral("Users")))
+            return false;
+        setLastError(QSqlError(QString(),
+                               fConnection.connection().errors().constLast().description,
+                               QSqlError::StatementError));
+        return true;
+    }
+
+    TDataConnection &fConnection;
+};
+
 } // namespace
 
 std::optional<QByteArray> readLoginMemo()
@@ -34,7 +72,7 @@ QSqlTableModel *openUsersModel(QObject *parent)
     TDataConnection *connection = pedigreeConnection();
     if (!connection)
         return nullptr;
-    auto *model = new QSqlTableModel(parent, connection->database());
+    auto *model = new TUsersTableModel(parent, *connection);
     model->setTable(QStringLiteral("Users"));
     model->setEditStrategy(QSqlTableModel::OnRowChange);
     const int userID = model->record().indexOf(QStringLiteral("UserID"));

@@ -20,7 +20,8 @@ std::optional<QByteArray> readLoginMemo();
 
 /**
  * The users' table of the pedigree database in a model sorted by UserID, whose edits are posted
- * when the current row changes. Null when the pedigree database is not connected or the table
- * cannot be read (reported); the model is owned by `parent`.
+ * when the current row changes; while a check-point is open, a post is refused and told as the
+ * connection refuses any write beside it. Null when the pedigree database is not connected or
+ * the table cannot be read (reported); the model is owned by `parent`.
  */
 QSqlTableModel *openUsersModel(QObject *parent);

@@ -316,6 +316,11 @@ public:
      */
     bool CreateCheckPoint(TPedigree &pedigree);
     /**
+     * Whether an open check-point refuses a store of the family `pedigreeID` (-1: a new one):
+     * only the check-pointed family is written inside it. Told under `title` when refused.
+     */
+    bool refusesAnotherFamily(int pedigreeID, const QString &title);
+    /**
      * Commits the check-point's transaction and goes back to an ordinary lock. A commit that
      * fails takes the check-point back whole, tells the user so and releases the lock, as
      * ClearCheckPoint does: false then, and no check-point is open any more.
@@ -835,6 +840,10 @@ private:
     bool fTickPutOff = false;
     bool fLockTimerConnected = false;
     bool fTransactionOpen = false;
+    // The store this source opened inside its own check-point, whose writes go into it, and
+    // the family check-pointed.
+    std::optional<TDataConnection::TCheckPointedStore> fCheckPointedStore;
+    int fCheckPointedID = -1;
     QString fLockReadName;
     // The lock this source holds, the database time it last wrote there, and a lock found lost.
     int fHeldLockID = -1;

@@ -242,6 +242,9 @@ bool TPedigreeDBSource::beginTransaction()
         return false;
     fTransactionOpen = fPedigreeConnection->beginTransaction();
     fLockConfirmed = false;
+    // A store of the check-pointed family: whatever it writes belongs to the check-point.
+    if (fTransactionOpen && fHasCheckPoint)
+        fCheckPointedStore.emplace(*fPedigreeConnection);
     return fTransactionOpen;
 }
 
@@ -251,6 +254,7 @@ bool TPedigreeDBSource::commitTransaction(bool began)
         return true;
     fTransactionOpen = false;
     fLockConfirmed = false;
+    fCheckPointedStore.reset();
     if (fPedigreeConnection->commitTransaction())
         return true;
     fPedigreeConnection->rollbackTransaction();
@@ -263,6 +267,7 @@ void TPedigreeDBSource::rollbackTransaction(bool began)
         return;
     fTransactionOpen = false;
     fLockConfirmed = false;
+    fCheckPointedStore.reset();
     fPedigreeConnection->rollbackTransaction();
 }
 
@@ -917,7 +922,14 @@ bool TPedigreeDBSource::CreateCheckPoint(TPedigree &pedigree)
     }
     fHasCheckPoint = true;
     fHasBeenAccessed = false;
+    fCheckPointedID = pedigree.DBPedigreeID();
     return true;
+}
+
+bool TPedigreeDBSource::refusesAnotherFamily(int pedigreeID, const QString &title)
+{
+    return fHasCheckPoint && fPedigreeConnection && pedigreeID != fCheckPointedID
+           && fPedigreeConnection->refusesWriteBesideCheckPoint(title);
 }
 
 bool TPedigreeDBSource::PostFromCheckPoint()
@@ -1021,8 +1033,9 @@ void TPedigreeDBSource::recordUserAction(eUserActionKinds actionKind, TPedigree 
         return;
     const int actionID =
         fModule->nextRecordID(QStringLiteral("UserActionID"), QStringLiteral("UserActionLog"));
+    // The log says what the user did, which happened whether a check-point is posted or not.
     const auto insertAction = [&] {
-        return fPedigreeConnection->run(
+        return fPedigreeConnection->runApartFromCheckPoint(
             QStringLiteral("INSERT INTO UserActionLog (UserActionID, UserSessionID, PedigreeID, "
                            "PedigreeAction) VALUES(")
                 + QString::number(actionID) + QStringLiteral(", ")
@@ -1035,8 +1048,9 @@ void TPedigreeDBSource::recordUserAction(eUserActionKinds actionKind, TPedigree 
         return;
     if (actionKind == uaCreatePed) {
         // The look-up row of this kind may be missing from an older database.
-        fPedigreeConnection->run(QStringLiteral("INSERT INTO UserPedigreeActions(PedigreeActionID, "
-                                                "Description) VALUES(9, 'Created pedigree');"));
+        fPedigreeConnection->runApartFromCheckPoint(
+            QStringLiteral("INSERT INTO UserPedigreeActions(PedigreeActionID, Description) "
+                           "VALUES(9, 'Created pedigree');"));
         inserted = insertAction();
         if (inserted.ok())
             return;

@@ -198,6 +198,7 @@ bool TDataConnection::commitTransaction()
         return false;
     }
     forgetTransaction();
+    writeHeldApart();
     return true;
 }
 
@@ -229,6 +230,7 @@ void TDataConnection::rollbackTransaction()
         return;
     forgetTransaction();
     database().rollback();
+    writeHeldApart();
 }
 
 TDBConnection &TDataConnection::connection()
@@ -258,6 +260,14 @@ constexpr int kKeptLimit = 256;
 
 TStatementResult TDataConnection::run(const QString &sql, const QVariantList &values, eStatementUse use)
 {
+    // Rows held apart from a check-point that has ended go first, in the order they came.
+    if (!fHeldApart.empty() && fTransactionDepth == 0)
+        writeHeldApart();
+    if (refusesStatement(sql)) {
+        const QSqlError refused(QString(), connection().errors().constLast().description,
+                                QSqlError::StatementError);
+        return {QSqlQuery(), refused, -1};
+    }
     TStatementResult result{QSqlQuery(database()), QSqlError(), -1};
     const auto failed = [this, &result](const QSqlError &error) {
         result.error = error;

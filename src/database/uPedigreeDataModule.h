@@ -138,6 +138,38 @@ public:
     /** Whether a check-point is open and no store is open inside it. */
     bool atCheckPoint() const { return fCheckPointOpen && fTransactionDepth == 1; }
 
+    /**
+     * While a check-point is open, only the check-pointed family's own stores and edits are
+     * written inside it: every other statement that would change a row or the schema is refused
+     * by run before it runs, and the user is told once to post or clear the check-point first
+     * (the error kept on connection() is marked told, so that its report shows nothing more).
+     * The family's source marks its own stores and writes with a TCheckPointedStore.
+     */
+    class TCheckPointedStore
+    {
+    public:
+        explicit TCheckPointedStore(TDataConnection &connection);
+        ~TCheckPointedStore();
+        TCheckPointedStore(const TCheckPointedStore &) = delete;
+        TCheckPointedStore &operator=(const TCheckPointedStore &) = delete;
+
+    private:
+        TDataConnection &fConnection;
+    };
+    /**
+     * Whether a check-point refuses a write that the caller knows is not the check-pointed
+     * family's (a table model's, which does not go through run, or another family's store);
+     * then the user has been told, under `title`, and the refusal is kept on connection().
+     */
+    bool refusesWriteBesideCheckPoint(const QString &title = QString());
+    /**
+     * A write that belongs to no store, whose row is kept whatever becomes of a check-point
+     * (the action log's): run at once while no check-point is open; while one is, held and run,
+     * in the order held, as soon as the check-point ends, posted, cleared or refused. Held, the
+     * answer has no error.
+     */
+    TStatementResult runApartFromCheckPoint(const QString &sql, const QVariantList &values = {});
+
 private:
     void useDialect(std::unique_ptr<TSqlDialect> dialect);
     /** Forgets the kept statements of an earlier opening. */
@@ -161,6 +193,20 @@ private:
     // The begins of the open transaction not ended yet, and whether an inner part failed.
     int fTransactionDepth = 0;
     bool fTransactionFailed = false;
+    /** Runs the writes held apart from a check-point that has ended. */
+    void writeHeldApart();
+    /** Whether run refuses the statement now (and has told the user so). */
+    bool refusesStatement(const QString &sql);
+    // The check-pointed family's stores open now (TCheckPointedStore), and the writes held
+    // apart from the check-point until it ends, in order.
+    int fCheckPointedStores = 0;
+    struct THeldWrite
+    {
+        QString sql;
+        QVariantList values;
+    };
+    std::vector<THeldWrite> fHeldApart;
+    bool fWritingHeld = false;
     // The outermost transaction is a check-point's; a store begun directly inside it (at depth
     // 2) holds the savepoint named here, which a failed part deeper in that store dooms.
     bool fCheckPointOpen = false;

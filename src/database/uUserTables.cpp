@@ -223,12 +223,13 @@ bool recordSessionAction(TDataConnection &connection, int sessionID, int actionK
         return false;
     const int actionID =
         module->nextRecordID(QStringLiteral("UserActionID"), QStringLiteral("UserActionLog"));
-    QSqlQuery query(connection.database());
-    if (connection.execBound(query,
-                             QStringLiteral("INSERT INTO UserActionLog (UserActionID, "
-                                            "UserSessionID, PedigreeID, PedigreeAction) VALUES "
-                                            "(:param0, :param1, NULL, :param2);"),
-                             {actionID, sessionID, actionKind}))
+    // Kept whatever becomes of a check-point open meanwhile: the user did it either way.
+    if (connection
+            .runApartFromCheckPoint(QStringLiteral("INSERT INTO UserActionLog (UserActionID, "
+                                                   "UserSessionID, PedigreeID, PedigreeAction) "
+                                                   "VALUES (:param0, :param1, NULL, :param2);"),
+                                    {actionID, sessionID, actionKind})
+            .ok())
         return true;
     showDBErrors(connection.connection(), QStringLiteral("LoginSession"));
     return false;

@@ -83,6 +83,12 @@ void TDBConnection::editEnded()
         fEditReported = false;
 }
 
+void TDBConnection::addToldDescription(const QString &description)
+{
+    if (!fTold.contains(description))
+        fTold.append(description);
+}
+
 bool TDBConnection::holdReport(const TDBError &error) const
 {
     if (fReportsHeld == 0)
@@ -122,7 +128,8 @@ void showDBErrors(const TDBConnection &Connection, const QString &Context, bool 
     try {
         // Copied first: a message loop running under the dialog may start another call on the
         // same connection.
-        const QList<TDBError> errors = Connection.errors();
+        QList<TDBError> errors = Connection.errors();
+        errors.removeIf([&Connection](const TDBError &error) { return Connection.isTold(error); });
         if (!errors.isEmpty() && Connection.holdReport(errors.first()))
             return;
         if (errors.isEmpty() || !Connection.takesReport())

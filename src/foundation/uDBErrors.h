@@ -70,11 +70,19 @@ public:
     /** Whether a failure is to be reported now; inside an edit, one is only once. */
     bool takesReport() const;
 
+    /**
+     * An error with this description is told to the user in its own words where it arises (a
+     * refusal, not a failure of the database): showDBErrors leaves it out.
+     */
+    void addToldDescription(const QString &description);
+    bool isTold(const TDBError &error) const { return fTold.contains(error.description); }
+
 private:
     QString fName;
     QString fDriver;
     bool fFileDatabase = false;
     QList<TDBError> fErrors;
+    QList<QString> fTold;
     int fEditsOpen = 0;
     // A failure of the open edit has been reported.
     mutable bool fEditReported = false;

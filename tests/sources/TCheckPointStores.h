@@ -1,12 +1,12 @@
 #pragma once
 
 // Stores made while a family is check-pointed, on the database of a pedigree source and its
-// GEDCOM source: a GEDCOM append, an append from the pedigree database and a new family's import
-// that the database refuses midway take back exactly what they wrote and leave the check-point
-// as it was; the post then stores what the window shows, and the same store again stores each
-// person once. A list's store that fails beside the check-point neither dooms nor joins it:
-// post and clear both work, and the next family is stored whole. Every table is compared as a
-// second connection reads it.
+// GEDCOM source: a GEDCOM append and an append from the pedigree database that the database
+// refuses midway take back exactly what they wrote and leave the check-point as it was; the post
+// then stores what the window shows, and the same store again stores each person once. A new
+// family's import is another family's store: the check-point refuses it before it writes. A list's store beside the check-point is refused before it writes, told once,
+// and neither dooms nor joins it: post and clear both work, and the next family is stored whole.
+// Every table is compared as a second connection reads it.
 
 #include "TLineUpFirst.h"
 #include "TOrvaneSourceFixture.h"
@@ -149,6 +149,8 @@ inline void expectCheckPointedStoresWholeOrAbsent(TPedigreeDBSource &db,
         const char *family; // where Ned, Ora and Pia are stored
         // Stores them by the route into the open family: true when the route says it stored.
         std::function<bool(TPedigree &open)> store;
+        // Another family than the one check-pointed: refused while the check-point is open.
+        bool beside = false;
     };
     const auto appendBy = [&](TPedigreeSources &from, int action, const QString &path) {
         return [&from, action, path, &ui](TPedigree &open) {
@@ -178,7 +180,8 @@ inline void expectCheckPointedStoresWholeOrAbsent(TPedigreeDBSource &db,
              for (int i = 0; i < 12; ++i)
                  ui.answerMessage(mrOk);
              return importFile(file(QStringLiteral("NOP-NEW"))) == 1;
-         }},
+         },
+         true},
     };
     for (const TRoute &route : routes) {
         SCOPED_TRACE(route.name);
@@ -221,17 +224,17 @@ inline void expectCheckPointedStoresWholeOrAbsent(TPedigreeDBSource &db,
         // Again, in a check-point of its own: each person once.
         ui.answerMessage(mrOk);
         ASSERT_TRUE(db.CreateCheckPoint(open));
-        EXPECT_TRUE(route.store(open));
+        EXPECT_EQ(route.store(open), !route.beside);
         ASSERT_TRUE(db.PostFromCheckPoint());
         for (const char *name : {"Ned", "Ora", "Pia"})
             EXPECT_EQ(countOf(other, people.arg(QLatin1String(route.family), QLatin1String(name))),
-                      1)
+                      route.beside ? 0 : 1)
                 << name;
         db.clearPedigreeLock(open.DBPedigreeID());
         ui.reset();
     }
 
-    // A list's store beside a check-point: its failure takes back its own rows only.
+    // A list's store beside a check-point: refused and told before it writes a row.
     const int disease = countOf(database, QStringLiteral("SELECT MIN(ManifestationID) FROM "
                                                          "Manifestations"));
     const QString icd = QStringLiteral(
@@ -253,10 +256,17 @@ inline void expectCheckPointedStoresWholeOrAbsent(TPedigreeDBSource &db,
         const QString name = QLatin1String(end.name);
         open.getSymbol(1)->setFirstName(name);
         db.saveIndDetail({siFirstName}, *open.getSymbol(1), open);
+        ui.reset();
+        ui.answerMessage(mrOk);
         EXPECT_FALSE(manifestationsediting::storeCodes(
             *db.pedigreeConnection(),
             manifestationsediting::eCodeColumn::ccICD10,
             {{disease, QStringLiteral("C50.9")}, {disease, QStringLiteral("BAD")}}));
+        ASSERT_EQ(ui.messages.size(), 1u);
+        EXPECT_EQ(ui.messages[0].instruction,
+                  QStringLiteral("The pedigree window holds a checkpoint, so nothing else can be "
+                                 "written to the database now."));
+        ui.reset();
         EXPECT_EQ(countOf(database, icd.arg(disease).arg(QStringLiteral("C50.9"))), 0);
         EXPECT_TRUE(db.PedigreeIsCheckPointed());
         if (end.post) {

@@ -6,6 +6,7 @@
 #include "TPlacedFamilyWindow.h"
 #include "TScriptedPresenter.h"
 #include "TWindowFixture.h"
+#include "TWritesBesideCheckPoint.h"
 #include "admin/forms/uDBDiseasesEditForm.h"
 #include "admin/forms/uEditPedsForm.h"
 #include "admin/forms/uUserDetailsForms.h"
@@ -807,6 +808,16 @@ std::string asText(const std::vector<std::map<QString, QStringList>> &tables)
     return text;
 }
 
+/** The tables with the action log left out: what the user did is kept however a check-point
+ * ends. */
+std::vector<std::map<QString, QStringList>>
+withoutTheActionLog(std::vector<std::map<QString, QStringList>> tables)
+{
+    for (auto &database : tables)
+        database.erase(QStringLiteral("UserActionLog"));
+    return tables;
+}
+
 constexpr const char *kHeldByTheCheckPoint =
     "The pedigree window holds a checkpoint, so nothing else can be written to the database now.";
 
@@ -889,7 +900,7 @@ TEST_F(CheckPointActions, AListToolBesideACheckPointIsRefusedAndThePostOrClearSt
 // refused does the same, and the family made next is seen by every workstation.
 TEST_F(CheckPointActions, APostTheDatabaseRefusesShowsTheFamilyAsStoredFromTheButtonOrTheClose)
 {
-    const std::string stored = asText(everyTableSeenElsewhere());
+    const std::string stored = asText(withoutTheActionLog(everyTableSeenElsewhere()));
     QSqlQuery write(database());
     // A key checked only at the commit, broken inside the check-point: the database refuses
     // the commit, as it refuses one whose connection is lost.
@@ -919,7 +930,14 @@ TEST_F(CheckPointActions, APostTheDatabaseRefusesShowsTheFamilyAsStoredFromTheBu
         scriptedPresenter().reset();
         EXPECT_FALSE(PedigreeDataModule()->PedigreeDBConnection.transactionOpen());
         EXPECT_FALSE(markStored());
-        EXPECT_EQ(asText(everyTableSeenElsewhere()), stored);
+        EXPECT_EQ(asText(withoutTheActionLog(everyTableSeenElsewhere())), stored);
+    };
+    const auto updatesLogged = [this] {
+        return scalar(QStringLiteral("SELECT COUNT(*) FROM UserActionLog WHERE PedigreeID=%1 AND "
+                                     "PedigreeAction=%2")
+                          .arg(fPedigreeID)
+                          .arg(int(uaUpdatePed)))
+            .toInt();
     };
 
     // The database's report, then the refusal.
@@ -927,13 +945,29 @@ TEST_F(CheckPointActions, APostTheDatabaseRefusesShowsTheFamilyAsStoredFromTheBu
     EXPECT_FALSE(source().PedigreeIsCheckPointed());
     expectReloaded();
 
-    // "Yes" to saving the changes, then as above.
+    // "Yes" to saving the changes, then as above. The close logs the update, which the log
+    // keeps: the user made it.
+    const int updates = updatesLogged();
     refusedPost({mrYes, mrOk, mrOk}, [] { window().close(); });
     EXPECT_EQ(isInUse(), int(ltNone)) << "the family is released";
+    EXPECT_EQ(updatesLogged(), updates + 1);
 
     ASSERT_GT(createPedigree("NEXT-1"), 0);
     EXPECT_NE(asText(everyTableSeenElsewhere()).find("=NEXT-1"), std::string::npos)
         << "the new family's row is seen elsewhere";
+}
+
+// While the window holds a check-point, every write on the pedigree connection but the family's
+// own is refused before a row changes and told once, whatever route makes it; the action log is
+// kept apart, posted or cleared.
+TEST_F(CheckPointActions, EveryWriteButTheFamilysOwnIsRefusedAndTheLogIsKeptApart)
+{
+    // A user with a row of his own, who may administer, holds the family.
+    source().clearPedigreeLock(fPedigreeID);
+    besidecheckpoint::logOnAsAdministeringEditor();
+    ASSERT_TRUE(window().loadPedigree(QStringLiteral("10"), QString(), 601, QString()));
+    besidecheckpoint::expectWritesBesideRefusedAndTheLogKept(
+        *PedigreeDataModule(), source(), family());
 }
 
 // "Create checkpoint" on a family the user may only read opens nothing.
