@@ -150,6 +150,11 @@ TEST_F(TestResultsPage, listsTheStoredResultsOfTheIndividual)
         EXPECT_EQ(shown(0, 5), shownDateText(QDate(2019, 4, 15)));
         EXPECT_TRUE(button("EditResultBtn").isEnabled());
         EXPECT_FALSE(page().note()->isVisibleTo(&page()));
+        // What the page changes is stored at once, apart from the form's Cancel: it says so.
+        const auto *atOnce = page().findChild<QLabel *>(QStringLiteral("StoredAtOnceLabel"));
+        ASSERT_TRUE(atOnce);
+        EXPECT_TRUE(atOnce->isVisibleTo(&page()));
+        EXPECT_TRUE(atOnce->text().contains(QStringLiteral("Cancel on this form does not take")));
     });
     // Nobody has results: the grid is empty and there is nothing to edit.
     onPage(*fWife, [this] {
@@ -351,6 +356,8 @@ TEST_F(TestResultsPage, withoutAnIdOrReadOnlyNothingIsWritten)
     fWife->setDBID(PedigreeDB, QString());
     ui().answerModal([this](QDialog &form) {
         EXPECT_TRUE(page().note()->isVisibleTo(&page()));
+        EXPECT_FALSE(
+            page().findChild<QLabel *>(QStringLiteral("StoredAtOnceLabel"))->isVisibleTo(&page()));
         EXPECT_FALSE(button("AddResultBtn").isEnabled());
         EXPECT_FALSE(page().grid()->isEnabled());
         page().addResult();

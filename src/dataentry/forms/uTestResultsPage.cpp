@@ -156,6 +156,8 @@ void TTestResultsPage::showIndividual(TSymbol *symbol,
     TDataConnection *results = connection();
     // 1. The note belongs to the form's showing as well: it shows exactly without an id.
     fUi->TestsNotSavedLabel->setVisible(!stored);
+    // What this page changes is stored at once, apart from the form's OK and Cancel.
+    fUi->StoredAtOnceLabel->setVisible(stored);
     const bool usable = stored && results;
     fUi->ResultsGrid->setEnabled(usable);
     fUi->AddResultBtn->setEnabled(usable && !readOnly);
