@@ -710,8 +710,9 @@ TBuildResult buildQuery(int kind,
 TBuiltStatement buildTestResultsQuery(const TTestResultsValues &tests,
                                       const TStatementTarget &target)
 {
-    // A yes/no result reads "+ve" or "-ve" once it has come; not positive and not received, it
-    // reads "awaited", as under the individual in the drawing.
+    // A yes/no result reads "+ve" or "-ve" once it has come; not positive and not received (no
+    // received date, or the day 0 that earlier stores wrote for none), it reads "awaited", as
+    // under the individual in the drawing.
     TBuiltStatement statement;
     QStringList &lines = statement.lines;
     const TStatementForm form = target.form;
@@ -727,8 +728,9 @@ TBuiltStatement buildTestResultsQuery(const TTestResultsValues &tests,
               << QStringLiteral("WHEN 2 THEN CAST(IndividualTestResults.TestResult AS nvarchar) ")
               << QStringLiteral("ELSE CASE CAST(IndividualTestResults.TestResult AS int) ")
               << QStringLiteral("WHEN 1 THEN '+ve' ELSE CASE WHEN "
-                                "IndividualTestResults.DateResultReceived IS NULL THEN 'awaited' "
-                                "ELSE '-ve' END ")
+                                "IndividualTestResults.DateResultReceived IS NULL OR "
+                                "IndividualTestResults.DateResultReceived < '1900-01-01' THEN "
+                                "'awaited' ELSE '-ve' END ")
               << QStringLiteral("END ")
               << QStringLiteral("END as Result, IndividualTestResults.Description ");
         break;
@@ -737,7 +739,9 @@ TBuiltStatement buildTestResultsQuery(const TTestResultsValues &tests,
             "IIf([TestKinds]![TestKindID]=2,[IndividualTestResults]![TestResult],")
               << QStringLiteral(
                      "IIf([IndividualTestResults]![TestResult]=1,\"+ve\",IIf(IsNull("
-                     "[IndividualTestResults]![DateResultReceived]),\"awaited\",\"-ve\"))) ")
+                     "[IndividualTestResults]![DateResultReceived]) Or "
+                     "[IndividualTestResults]![DateResultReceived]<#1/1/1900#,\"awaited\","
+                     "\"-ve\"))) ")
               << QStringLiteral("AS Result, IndividualTestResults.Description ");
         break;
     case TStatementForm::SQLite:
@@ -747,7 +751,8 @@ TBuiltStatement buildTestResultsQuery(const TTestResultsValues &tests,
                       ? QStringLiteral("THEN CAST(IndividualTestResults.TestResult AS TEXT) ")
                       : QStringLiteral("THEN CAST(IndividualTestResults.TestResult AS CHAR) "))
               << QStringLiteral("WHEN IndividualTestResults.TestResult=1 THEN '+ve' ")
-              << QStringLiteral("WHEN IndividualTestResults.DateResultReceived IS NULL THEN "
+              << QStringLiteral("WHEN IndividualTestResults.DateResultReceived IS NULL OR "
+                                "IndividualTestResults.DateResultReceived < '1900-01-01' THEN "
                                 "'awaited' ELSE '-ve' ")
               << QStringLiteral("END AS Result, IndividualTestResults.Description ");
         break;

@@ -122,7 +122,8 @@ inline bool insertWizardFamilies(QSqlDatabase &db, QString *error)
                          {"Test", 9902},
                          {"TestResult", 1}},
                         error)
-           // A yes/no screen: not received for Bell 9604, received negative for Bell 9605.
+           // A yes/no screen: not received for Bell 9604 and (day 0, as earlier stores wrote
+           // none) for Cole 9606, received negative for Bell 9605.
            && insertRow(db,
                         "Tests",
                         {{"TestID", 9903}, {"Name", QStringLiteral("Wz screen")}, {"TestKind", 1}},
@@ -141,6 +142,14 @@ inline bool insertWizardFamilies(QSqlDatabase &db, QString *error)
                          {"Test", 9903},
                          {"TestResult", 0},
                          {"DateResultReceived", QStringLiteral("2024-03-01 00:00:00")}},
+                        error)
+           && insertRow(db,
+                        "IndividualTestResults",
+                        {{"IndividualTestID", 9955},
+                         {"Individual", 9606},
+                         {"Test", 9903},
+                         {"TestResult", 0},
+                         {"DateResultReceived", QStringLiteral("1899-12-30 00:00:00")}},
                         error);
 }
 

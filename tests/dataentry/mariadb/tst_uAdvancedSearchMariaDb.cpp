@@ -175,7 +175,8 @@ TEST_F(AdvancedSearchMariaDb, AYesNoResultNotReceivedListsAsAwaited)
     for (const QVariantList &row : rows.rows)
         listed << row.at(result).toString();
     listed.sort();
-    EXPECT_EQ(listed, (QStringList{QStringLiteral("-ve"), QStringLiteral("awaited")}));
+    const QStringList expected{"-ve", "awaited", "awaited"};
+    EXPECT_EQ(listed, expected);
 }
 
 TEST_F(AdvancedSearchMariaDb, AWriteThatGetsThroughChangesNothing)
