@@ -355,6 +355,14 @@ bool prepareEmbeddedConnection(const QSqlDatabase &db)
     return true;
 }
 
+std::optional<bool> embeddedTransactionOpen(const QSqlDatabase &db)
+{
+    sqlite3 *handle = sqliteHandle(db);
+    if (!handle)
+        return std::nullopt;
+    return sqlite3_get_autocommit(handle) == 0;
+}
+
 // ---- Date literals ----
 
 std::optional<QDateTime> parseAccessDateLiteral(const QString &text)

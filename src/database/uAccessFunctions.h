@@ -33,6 +33,12 @@ bool registerAccessFunctions(const QSqlDatabase &db);
 bool prepareEmbeddedConnection(const QSqlDatabase &db);
 
 /**
+ * Whether a transaction is open on an open SQLite connection, as its handle tells (it has left
+ * autocommit mode); nothing when the connection is not an open SQLite one.
+ */
+std::optional<bool> embeddedTransactionOpen(const QSqlDatabase &db);
+
+/**
  * Makes a statement in the Access dialect ready for SQLite, outside quoted text
  * ('...', "..." and [...]): every "#...#" date literal becomes its quoted text
  * form (a "#...#" that is no date stays as written), and calls of Left and

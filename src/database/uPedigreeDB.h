@@ -176,6 +176,17 @@ public:
 IPedigreeAppendHost *pedigreeAppendHost();
 
 /**
+ * Called once the database itself has ended the check-point of the family on screen, after the
+ * source has told the user, ended the check-point and left the family read only: the window
+ * then shows the family as stored, once the edit or store under way has ended. The window puts
+ * its own in place while it lives (`TScopedInstance<TCheckPointEndedHook>`); tests put theirs.
+ */
+struct TCheckPointEndedHook
+{
+    std::function<void()> showFamilyAsStored;
+};
+
+/**
  * The pedigree source over the pedigree database, and the one object through which the
  * library reads and writes pedigrees there. Every statement runs on the connection the source
  * is bound to: the data module's pedigree connection unless SetPedigreeConnection points it
@@ -759,8 +770,10 @@ public:
     void editEnded()
     {
         fEditsOpen = fEditsOpen > 0 ? fEditsOpen - 1 : 0;
-        if (fEditsOpen == 0)
+        if (fEditsOpen == 0) {
             fEditWriteFailed.reset();
+            endCheckPointTheDatabaseEnded();
+        }
     }
 
     // ---- end of individuals, diagnoses, tests and markers ----
@@ -834,6 +847,26 @@ private:
     /** The refresh of the held ordinary lock, telling nothing; whether the lock is still ours. */
     bool refreshLockQuietly();
     QSqlDatabase lockReadDatabase();
+    /**
+     * Once no store or edit of this source is open any more, a check-point whose transaction
+     * the database itself has ended (TDataConnection::checkPointEnded) is ended here too: the
+     * user is told that nothing since it was kept, the family on screen turns read only and is
+     * released, and the window is asked to show it as stored (TCheckPointEndedHook).
+     */
+    void endCheckPointTheDatabaseEnded();
+    /**
+     * On a database that one writer holds whole while it writes (TSqlDialect::writesOneAtATime),
+     * the live check-point of another session, which then holds it: "The database is held by a
+     * checkpoint of <user> on pedigree <number> since <time>". Empty on other engines, or when
+     * none is found.
+     */
+    QString heldByCheckPointWording();
+    /**
+     * After a statement the database refused as busy: when a check-point of another session
+     * holds the database (heldByCheckPointWording), the connection's errors say so in place of
+     * the engine's, and the answer is true.
+     */
+    bool explainHeldByCheckPoint(const QSqlError &error);
     lockTypes fLockTimerKind = ltNone;
     // A tick is running; a tick waits for the open messages and forms to close.
     bool fTickRunning = false;

@@ -43,6 +43,9 @@ namespace {
 const QString kStampFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
 const QString kReleasedBy = QStringLiteral("Nil");
 const QString kLockSessionColumn = QStringLiteral("LockSession");
+const QString kNothingWrittenBesideCheckPoint =
+    QStringLiteral("The database is one file: nothing can be written to it until that "
+                   "checkpoint is posted or cleared.");
 
 void leaveEventLoops()
 {
@@ -258,17 +261,22 @@ bool TPedigreeDBSource::commitTransaction(bool began)
     if (fPedigreeConnection->commitTransaction())
         return true;
     fPedigreeConnection->rollbackTransaction();
+    endCheckPointTheDatabaseEnded();
     return false;
 }
 
 void TPedigreeDBSource::rollbackTransaction(bool began)
 {
-    if (!began)
+    if (!began) {
+        // A store the connection would not begin in a check-point the database has ended.
+        endCheckPointTheDatabaseEnded();
         return;
+    }
     fTransactionOpen = false;
     fLockConfirmed = false;
     fCheckPointedStore.reset();
     fPedigreeConnection->rollbackTransaction();
+    endCheckPointTheDatabaseEnded();
 }
 
 // ---- Locks ----
@@ -583,6 +591,17 @@ bool TPedigreeDBSource::takeOrRefreshLock(int pedigreeID, lockTypes lockType)
             return true;
         }
         fLockTimerKind = ltNone;
+        // Held whole by another workstation's check-point: no family is locked by anyone.
+        if (const QString held = heldByCheckPointWording(); !held.isEmpty()) {
+            if (!loadingWithoutWindow())
+                showMessageDialog(QStringLiteral("Opening pedigree"),
+                                  held + QStringLiteral("\r\nIt will be opened ReadOnly"),
+                                  kNothingWrittenBesideCheckPoint,
+                                  cbOK,
+                                  0,
+                                  tiWarning);
+            return false;
+        }
         {
             // The row as last committed may name nobody yet: the writer holding it is unknown.
             const QString by = attempt.lockedBy.toString();
@@ -908,7 +927,12 @@ bool TPedigreeDBSource::CreateCheckPoint(TPedigree &pedigree)
                        "to the pedigree will be lost if the network goes down or your computer "
                        "crashes."),
         QStringLiteral("A checkpoint will now be created. Use the \"Post changes\" or \"Clear "
-                       "checkpoint\" buttons before closing the pedigree"),
+                       "checkpoint\" buttons before closing the pedigree")
+            + (fPedigreeConnection->dialect() && fPedigreeConnection->dialect()->writesOneAtATime()
+                   ? QStringLiteral("\r\n\r\nThis database is one file: until the checkpoint is "
+                                    "posted or cleared, other workstations can write nothing to "
+                                    "it, and open every pedigree read only.")
+                   : QString()),
         cbOK,
         0,
         tiInformation);
@@ -971,6 +995,85 @@ void TPedigreeDBSource::ClearCheckPoint(TPedigree &pedigree)
     clearPedigreeLock(pedigree.DBPedigreeID());
 }
 
+void TPedigreeDBSource::endCheckPointTheDatabaseEnded()
+{
+    // Not while a store or an edit of this source is still unwinding: until its writers are
+    // done the connection refuses whatever they run, which after the end would stand at once.
+    if (!fHasCheckPoint || fTransactionOpen || fEditsOpen > 0 || !fPedigreeConnection
+        || !fPedigreeConnection->checkPointEnded() || !fPedigreeConnection->atCheckPoint())
+        return;
+    fPedigreeConnection->rollbackTransaction();
+    fHasCheckPoint = false;
+    fHasBeenAccessed = false;
+    // What the window shows of the check-point is no longer stored: nothing is written from it
+    // before the family is shown as stored.
+    if (TPedigree *shown = basePedigree(); shown && shown->DBPedigreeID() == LockedPedigreeID)
+        shown->setIsReadOnlyPedigree(true);
+    showMessageDialog(QStringLiteral("Checkpoint ended"),
+                      QStringLiteral("The database ended the checkpoint: nothing since the "
+                                     "checkpoint was kept."),
+                      QStringLiteral("The pedigree is shown as it is stored. From now on each "
+                                     "change is stored as it is made."),
+                      cbOK,
+                      0,
+                      tiWarning);
+    clearPedigreeLock(LockedPedigreeID);
+    if (const auto *hook = TScopedInstance<TCheckPointEndedHook>::installed();
+        hook && hook->showFamilyAsStored)
+        hook->showFamilyAsStored();
+}
+
+QString TPedigreeDBSource::heldByCheckPointWording()
+{
+    if (!fPedigreeConnection || !fPedigreeConnection->dialect()
+        || !fPedigreeConnection->dialect()->writesOneAtATime())
+        return QString();
+    // Apart from any transaction: the rows as the holder committed them before it began.
+    const QSqlDatabase db = lockReadDatabase();
+    const bool withSession = lockRowsKeepSessions();
+    const QDateTime now = toWholeSeconds(TSqlDialect::databaseNow(db));
+    TStatementResult read =
+        runStatement(db,
+                     QStringLiteral("SELECT PedigreeID, IsInUse, LockedBy, LockDateTime, "
+                                    "UserPedigreeID")
+                         + (withSession ? QStringLiteral(", ") + kLockSessionColumn : QString())
+                         + QStringLiteral(" FROM Pedigrees WHERE IsInUse = ")
+                         + QString::number(int(ltCheckPointed)) + QLatin1Char(';'));
+    if (!now.isValid() || !read.ok())
+        return QString();
+    while (read.query.next()) {
+        const QVariant by = read.query.value(2);
+        const QVariant time = read.query.value(3);
+        // Held as a family's lock is held: our own check-point holds nothing against us.
+        if (!lockHeldElsewhere(read.query.value(0).toInt(),
+                               read.query.value(1),
+                               by,
+                               time,
+                               withSession ? read.query.value(5) : QVariant(),
+                               now))
+            continue;
+        return QStringLiteral("The database is held by a checkpoint of ") + by.toString()
+               + QStringLiteral(" on pedigree ") + read.query.value(4).toString()
+               + QStringLiteral(" since ") + lockTimeShown(time);
+    }
+    return QString();
+}
+
+bool TPedigreeDBSource::explainHeldByCheckPoint(const QSqlError &error)
+{
+    const TSqlDialect *dialect = fPedigreeConnection ? fPedigreeConnection->dialect() : nullptr;
+    if (!dialect || !dialect->isBusyError(error))
+        return false;
+    const QString held = heldByCheckPointWording();
+    if (held.isEmpty())
+        return false;
+    TDBConnection &errors = fPedigreeConnection->connection();
+    errors.clearErrors();
+    errors.addError(fPedigreeConnection->name(),
+                    held + QStringLiteral(". ") + kNothingWrittenBesideCheckPoint);
+    return true;
+}
+
 // ---- Sessions and the action log ----
 
 namespace {
@@ -1010,8 +1113,13 @@ int TPedigreeDBSource::LogUserIn(const QString &UserID,
                                      + QString::number(sessionID)
                                      + QStringLiteral(", :param0, :param1, :param2, :param3);"),
                                  {UserID, logon, compName, WinUserName});
-    if (!insert.ok())
+    if (!insert.ok()) {
+        if (explainHeldByCheckPoint(insert.error)) {
+            showDBErrors(fPedigreeConnection->connection());
+            throw TDatabaseError(insert.error.text().toStdString());
+        }
         reportAndThrow(*fPedigreeConnection, insert.error, QStringLiteral("LoginSession"));
+    }
     return sessionID;
 }
 

@@ -153,7 +153,12 @@ std::optional<int> TPedigreeDBSource::writeLockChecked(const QString &sql,
     if (fHasCheckPoint)
         checkPointed.emplace(*fPedigreeConnection);
     const TStatementResult result = fPedigreeConnection->run(sql, values, eStatementUse::suKept);
-    if (!result.ok() || (own && !own->commit()))
+    if (!result.ok()) {
+        // A database held whole by another workstation's check-point is told as such.
+        explainHeldByCheckPoint(result.error);
+        return std::nullopt;
+    }
+    if (own && !own->commit())
         return std::nullopt;
     return result.rowsAffected;
 }

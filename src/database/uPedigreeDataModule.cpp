@@ -109,6 +109,8 @@ bool runTransactionStatement(const QSqlDatabase &db, const QString &sql, QSqlErr
 }
 
 const QString kPartFailed = QStringLiteral("A part of the store failed: nothing of it is kept.");
+const QString kCheckPointEnded =
+    QStringLiteral("The database ended the checkpoint: nothing since the checkpoint was kept.");
 
 } // namespace
 
@@ -119,11 +121,35 @@ void TDataConnection::forgetTransaction()
     fCheckPointOpen = false;
     fSavepoint.clear();
     fSavepointFailed = false;
+    fCheckPointEnded = false;
+}
+
+bool TDataConnection::checkPointStands()
+{
+    if (fCheckPointEnded)
+        return false;
+    if (!fCheckPointOpen || fTransactionDepth < 1 || !fDialect
+        || fDialect->transactionStands(database()).value_or(true))
+        return true;
+    fCheckPointEnded = true;
+    fTransactionFailed = true;
+    fSavepoint.clear();
+    fSavepointFailed = false;
+    // The check-point's owner tells it in its own words when it ends the check-point.
+    connection().addToldDescription(kCheckPointEnded);
+    return false;
 }
 
 bool TDataConnection::beginTransaction()
 {
     if (fTransactionDepth > 0) {
+        // Nothing begins in a check-point the engine has ended: a savepoint outside any
+        // transaction would begin one of its own, or go as nothing, and the store's rows with it.
+        if (fCheckPointEnded || (fCheckPointOpen && fTransactionDepth == 1 && !checkPointStands())) {
+            connection().clearErrors();
+            connection().addError(fName, kCheckPointEnded);
+            return false;
+        }
         // A store begun directly inside a check-point is a savepoint of it: its failure takes
         // back what it wrote and leaves the check-point as it was. Deeper parts join the store.
         if (fCheckPointOpen && fTransactionDepth == 1 && fDialect) {
@@ -169,6 +195,10 @@ bool TDataConnection::beginCheckPoint()
 bool TDataConnection::commitTransaction()
 {
     if (fTransactionDepth > 1) {
+        if (fCheckPointEnded) {
+            connection().addError(fName, kCheckPointEnded);
+            return false;
+        }
         if (fTransactionDepth == 2 && !fSavepoint.isEmpty()) {
             // The store's end inside a check-point; a failed one is left for its rollback.
             if (fSavepointFailed) {
@@ -179,6 +209,7 @@ bool TDataConnection::commitTransaction()
             if (!runTransactionStatement(
                     database(), fDialect->releaseSavepointStatement(fSavepoint), error)) {
                 connection().setLastError(error);
+                checkPointStands();
                 return false;
             }
             fSavepoint.clear();
@@ -188,8 +219,10 @@ bool TDataConnection::commitTransaction()
     }
     if (fTransactionDepth < 1)
         return false;
-    if (fTransactionFailed) {
-        connection().addError(fName, kPartFailed);
+    // A check-point the engine has ended without a failure seen here is no more to commit (one
+    // engine takes a COMMIT without a transaction as nothing, and would say it was kept).
+    if (fTransactionFailed || !checkPointStands()) {
+        connection().addError(fName, fCheckPointEnded ? kCheckPointEnded : kPartFailed);
         return false;
     }
     QSqlDatabase db = database();
@@ -208,8 +241,10 @@ void TDataConnection::rollbackSavepoint()
     QSqlError error;
     // A savepoint that cannot be taken back leaves the check-point unsure: it cannot be posted.
     if (!runTransactionStatement(db, fDialect->rollbackToSavepointStatement(fSavepoint), error)
-        || !runTransactionStatement(db, fDialect->releaseSavepointStatement(fSavepoint), error))
+        || !runTransactionStatement(db, fDialect->releaseSavepointStatement(fSavepoint), error)) {
         fTransactionFailed = true;
+        checkPointStands();
+    }
     fSavepoint.clear();
     fSavepointFailed = false;
 }
@@ -263,6 +298,15 @@ TStatementResult TDataConnection::run(const QString &sql, const QVariantList &va
     // Rows held apart from a check-point that has ended go first, in the order they came.
     if (!fHeldApart.empty() && fTransactionDepth == 0)
         writeHeldApart();
+    if (fCheckPointEnded) {
+        // Outside any transaction now: the statement would stand at once, as nothing of the
+        // check-point does.
+        connection().clearErrors();
+        connection().addError(fName, kCheckPointEnded);
+        return {QSqlQuery(),
+                QSqlError(QString(), kCheckPointEnded, QSqlError::TransactionError),
+                -1};
+    }
     if (refusesStatement(sql)) {
         const QSqlError refused(QString(), connection().errors().constLast().description,
                                 QSqlError::StatementError);
@@ -272,6 +316,8 @@ TStatementResult TDataConnection::run(const QString &sql, const QVariantList &va
     const auto failed = [this, &result](const QSqlError &error) {
         result.error = error;
         connection().setLastError(error);
+        // Some failures end the whole transaction on the engine's side.
+        checkPointStands();
         return std::move(result);
     };
     QSqlQuery *query = &result.query;

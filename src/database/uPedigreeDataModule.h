@@ -137,6 +137,14 @@ public:
     bool checkPointOpen() const { return fCheckPointOpen && fTransactionDepth > 0; }
     /** Whether a check-point is open and no store is open inside it. */
     bool atCheckPoint() const { return fCheckPointOpen && fTransactionDepth == 1; }
+    /**
+     * Whether the engine itself has ended the open check-point's transaction (a full file, a
+     * deadlock's victim): nothing written since the check-point is kept. The connection asks
+     * the engine after each failure inside a check-point and before each store begins in it.
+     * Until the check-point's own begin is ended, nothing runs and nothing begins on the
+     * connection, so that no row is written outside a transaction.
+     */
+    bool checkPointEnded() const { return fCheckPointEnded; }
 
     /**
      * While a check-point is open, only the check-pointed family's own stores and edits are
@@ -189,6 +197,13 @@ private:
     void forgetTransaction();
     /** Takes the open savepoint back and lets it go. */
     void rollbackSavepoint();
+    /**
+     * Whether the open check-point's transaction still stands, as the engine answers (true
+     * when it cannot tell, or no check-point is open); where it is gone, the connection keeps
+     * that (checkPointEnded) and forgets the savepoint that went with it.
+     */
+    bool checkPointStands();
+    bool fCheckPointEnded = false;
 
     // The begins of the open transaction not ended yet, and whether an inner part failed.
     int fTransactionDepth = 0;

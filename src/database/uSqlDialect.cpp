@@ -280,6 +280,21 @@ QString TSqlDialect::releaseSavepointStatement(const QString &name) const
     return QStringLiteral("RELEASE SAVEPOINT ") + name;
 }
 
+std::optional<bool> TSqlDialect::transactionStands(const QSqlDatabase &db) const
+{
+    const QString sql = transactionOpenStatement();
+    if (sql.isEmpty() || !db.isOpen())
+        return std::nullopt;
+    QSqlQuery query(db);
+    if (!query.exec(sql) || !query.next())
+        return std::nullopt;
+    bool isNumber = false;
+    const int open = query.value(0).toInt(&isNumber);
+    if (!isNumber)
+        return std::nullopt;
+    return open != 0;
+}
+
 QString TSqlDialect::limitedSelect(const QString &select, int rows) const
 {
     return withoutSemicolon(select) + QStringLiteral(" LIMIT ") + QString::number(rows);
@@ -500,6 +515,11 @@ QStringList TSqliteDialect::readOnlyRunStatements() const
     return {QStringLiteral("PRAGMA query_only = 1"), QStringLiteral("PRAGMA query_only = 0")};
 }
 
+std::optional<bool> TSqliteDialect::transactionStands(const QSqlDatabase &db) const
+{
+    return accessSql::embeddedTransactionOpen(db);
+}
+
 QString TSqliteDialect::currentTimeStatement() const
 {
     // One computer: the program's own clock, which the registered Now() reads, in UTC.
@@ -612,6 +632,12 @@ QStringList TMariaDbDialect::readOnlyRunStatements() const
 {
     // A statement that writes fails in a read-only transaction.
     return {QStringLiteral("START TRANSACTION READ ONLY"), QStringLiteral("COMMIT")};
+}
+
+QString TMariaDbDialect::transactionOpenStatement() const
+{
+    // The server's own flag: a deadlock's victim, for one, has its whole transaction rolled back.
+    return QStringLiteral("SELECT @@in_transaction");
 }
 
 QString TMariaDbDialect::currentTimeStatement() const
@@ -751,6 +777,11 @@ QString TSqlServerDialect::savepointStatement(const QString &name) const
 QString TSqlServerDialect::rollbackToSavepointStatement(const QString &name) const
 {
     return QStringLiteral("ROLLBACK TRANSACTION ") + name;
+}
+
+QString TSqlServerDialect::transactionOpenStatement() const
+{
+    return QStringLiteral("SELECT @@TRANCOUNT");
 }
 
 QString TSqlServerDialect::scriptTextLiteral(const QString &text) const

@@ -186,6 +186,21 @@ public:
     virtual QString savepointStatement(const QString &name) const;
     virtual QString rollbackToSavepointStatement(const QString &name) const;
     virtual QString releaseSavepointStatement(const QString &name) const;
+    /**
+     * Whether the transaction begun on the connection is still open, as the engine itself
+     * answers: some failures inside a transaction (a full file, a deadlock's victim) end it on
+     * the engine's side. Nothing when the engine cannot tell. By default the answer of
+     * transactionOpenStatement, a number other than 0 meaning open.
+     */
+    virtual std::optional<bool> transactionStands(const QSqlDatabase &db) const;
+    /** A SELECT of one number, other than 0 while a transaction is open; empty for none. */
+    virtual QString transactionOpenStatement() const { return QString(); }
+    /**
+     * Whether a transaction that has written holds the whole database until it ends, so that no
+     * other session can write anything meanwhile (a file with one writer at a time), rather
+     * than only the rows it wrote.
+     */
+    virtual bool writesOneAtATime() const { return false; }
     /** A SELECT of the database's own date and time, in UTC, as one column. */
     virtual QString currentTimeStatement() const = 0;
     /**
@@ -351,6 +366,9 @@ public:
     int lockWaitMs() const override;
     bool isBusyError(const QSqlError &error) const override;
     QStringList readOnlyRunStatements() const override;
+    /** The handle's own answer: whether it has left autocommit mode. */
+    std::optional<bool> transactionStands(const QSqlDatabase &db) const override;
+    bool writesOneAtATime() const override { return true; }
     /** SQLite's LIKE uses only an index in the NOCASE collation. */
     QString prefixSearchCollation() const override { return QStringLiteral(" COLLATE NOCASE"); }
     bool upgradesSchemaItself() const override { return false; }
@@ -395,6 +413,7 @@ public:
     QStringList readOnlyRunStatements() const override;
     /** START TRANSACTION commits the transaction open on the session. */
     bool readOnlyRunEndsTransaction() const override { return true; }
+    QString transactionOpenStatement() const override;
     QString currentTimeStatement() const override;
     QString
     shownSource(const QString &hostName, int port, const QString &databaseName) const override;
@@ -452,6 +471,7 @@ public:
     QString savepointStatement(const QString &name) const override;
     QString rollbackToSavepointStatement(const QString &name) const override;
     QString releaseSavepointStatement(const QString &) const override { return QString(); }
+    QString transactionOpenStatement() const override;
     // user logs and pedigree details: the server's own date functions
     TBoundCondition userLogCondition(const TUserLogSpan &span,
                                      int firstParameter,

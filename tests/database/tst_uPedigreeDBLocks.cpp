@@ -8,6 +8,7 @@
 #include "database/uDatabaseSchema.h"
 #include "database/uPedigreeDB.h"
 #include "database/uPedigreeDataModule.h"
+#include "database/uSqlDialect.h"
 #include "foundation/uAttributes.h"
 #include "foundation/uClock.h"
 #include "foundation/uMessageDialog.h"
@@ -27,7 +28,10 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <functional>
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -769,6 +773,201 @@ TEST_F(PedigreeDBLocks, aReadOnlyFamilyGetsNoCheckPoint)
     EXPECT_FALSE(fSource->CreateCheckPoint(fPedigree));
     EXPECT_FALSE(fSource->PedigreeIsCheckPointed());
     EXPECT_TRUE(ui().messages.empty());
+}
+
+// When the database itself ends the check-point's transaction (the file full under a store), the
+// user is told at once that nothing since it was kept; the check-point is over, its family is
+// released and read only until the window shows it as stored, and nothing is written outside a
+// transaction. The end is found by the store that fails, or else by the next store, which
+// begins nothing in the transaction that is gone and is refused whole.
+TEST_F(PedigreeDBLocks, aCheckPointTheDatabaseEndsIsToldAndNothingAfterItStandsUnseen)
+{
+    TFixedClock clock(kNow);
+    TDataConnection &connection = fModule->PedigreeDBConnection;
+    const QString nameRead =
+        QStringLiteral("SELECT PedigreeName FROM Pedigrees WHERE PedigreeID=%1").arg(kID);
+    const QString stored = otherReads(nameRead).toString();
+    const QString rename =
+        QStringLiteral("UPDATE Pedigrees SET PedigreeName=:param0 WHERE PedigreeID=%1").arg(kID);
+    const QString comment =
+        QStringLiteral("UPDATE Pedigrees SET Comments=:param0 WHERE PedigreeID=%1").arg(kID);
+    const QString tooLong(40000, QLatin1Char('x'));
+    // One store of the family's statements, as a writer makes it.
+    const auto store = [this](const std::vector<std::pair<QString, QString>> &statements) {
+        TWriteTransaction transaction(*fSource);
+        for (const auto &[sql, value] : statements)
+            fSource->writeStatement(sql, {value});
+        return transaction.commit();
+    };
+    // The file takes no page more on the connection; `pages` 0 gives it room again.
+    const auto fileFull = [&connection](bool full) {
+        QSqlQuery pragma(connection.database());
+        ASSERT_TRUE(pragma.exec(QStringLiteral("PRAGMA page_count")) && pragma.next());
+        const QString pages = full ? pragma.value(0).toString() : QStringLiteral("1073741823");
+        ASSERT_TRUE(pragma.exec(QStringLiteral("PRAGMA max_page_count = ") + pages));
+    };
+    struct Case
+    {
+        const char *name;
+        bool endedUnseen; // a statement beside the source fills the file first
+        std::vector<std::pair<QString, QString>> statements;
+        int reports; // the database's reports before the end is told
+    };
+    const Case cases[] = {
+        {"the store that fills the file",
+         false,
+         {{rename, QStringLiteral("After")}, {comment, tooLong}},
+         1},
+        {"the store after a statement that filled the file", true, {{rename, QStringLiteral("After")}}, 0},
+    };
+    otherRuns(QStringLiteral("CREATE TABLE Padding (id INTEGER PRIMARY KEY, filler TEXT)"));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ui().reset();
+        fPedigree.setIsReadOnlyPedigree(false);
+        fSource->setBasePedigree(&fPedigree);
+        int shownAsStored = 0;
+        TFreshInstance<TCheckPointEndedHook> hook(
+            TCheckPointEndedHook{[&shownAsStored] { ++shownAsStored; }});
+        ASSERT_TRUE(fSource->updatePedigreeLock(kID, ltOrdinary));
+        ui().answerMessage(mrOk);
+        ASSERT_TRUE(fSource->CreateCheckPoint(fPedigree));
+        ASSERT_TRUE(store({{rename, QStringLiteral("In the checkpoint")}}));
+        ASSERT_NO_FATAL_FAILURE(fileFull(true));
+        ui().reset();
+        if (c.endedUnseen) {
+            // A row of its own the file has no room for: the engine takes the whole
+            // transaction back.
+            QSqlQuery beside(connection.database());
+            EXPECT_FALSE(beside.exec(QStringLiteral("INSERT INTO Padding VALUES (1, '%1')").arg(tooLong)));
+            EXPECT_TRUE(fSource->PedigreeIsCheckPointed()) << "nothing seen yet";
+        }
+        for (int i = 0; i <= c.reports; ++i)
+            ui().answerMessage(mrOk);
+
+        EXPECT_THROW(store(c.statements), TDatabaseError);
+
+        ASSERT_EQ(ui().messages.size(), std::size_t(c.reports) + 1);
+        EXPECT_EQ(ui().messages.back().title, QStringLiteral("Checkpoint ended"));
+        EXPECT_EQ(ui().messages.back().instruction,
+                  QStringLiteral("The database ended the checkpoint: nothing since the "
+                                 "checkpoint was kept."));
+        EXPECT_EQ(shownAsStored, 1);
+        EXPECT_FALSE(fSource->PedigreeIsCheckPointed());
+        EXPECT_FALSE(connection.transactionOpen());
+        EXPECT_EQ(connection.dialect()->transactionStands(connection.database()), false);
+        EXPECT_TRUE(fPedigree.IsReadOnlyPedigree()) << "until it is shown as stored";
+        EXPECT_EQ(otherReads(nameRead).toString(), stored);
+        EXPECT_EQ(lockRow().section(QLatin1Char('|'), 0, 1), QStringLiteral("0|Nil"));
+        ASSERT_NO_FATAL_FAILURE(fileFull(false));
+
+        // From now on a store stands on its own, at once.
+        ui().reset();
+        ASSERT_TRUE(store({{rename, QStringLiteral("Later")}}));
+        EXPECT_EQ(otherReads(nameRead).toString(), QStringLiteral("Later"));
+        EXPECT_EQ(connection.dialect()->transactionStands(connection.database()), false);
+        EXPECT_TRUE(ui().messages.empty());
+        QSqlQuery restore(other());
+        restore.prepare(QString(rename).replace(QStringLiteral(":param0"), QStringLiteral("?")));
+        restore.addBindValue(stored);
+        ASSERT_TRUE(restore.exec()) << restore.lastError().text().toStdString();
+    }
+}
+
+// On the embedded database a check-point holds the whole file until it is posted or cleared:
+// its notice says that other workstations can write nothing meanwhile, and they are told that
+// the database is held by the check-point, not that a family nobody holds is locked; the family
+// check-pointed is locked by its holder, and they are told that. A write or a log-on of theirs
+// is told the same; once the check-point is cleared they write again.
+TEST_F(PedigreeDBLocks, aCheckPointHoldsTheWholeFileAndTheOthersAreToldSo)
+{
+    TFixedClock clock(kNow);
+    ASSERT_TRUE(fSource->updatePedigreeLock(kID, ltOrdinary));
+    ui().answerMessage(mrOk);
+    ASSERT_TRUE(fSource->CreateCheckPoint(fPedigree));
+    ASSERT_EQ(ui().messages.size(), 1u);
+    EXPECT_TRUE(ui().messages[0].content.endsWith(
+        QStringLiteral("This database is one file: until the checkpoint is posted or cleared, "
+                       "other workstations can write nothing to it, and open every pedigree "
+                       "read only.")))
+        << ui().messages[0].content.toStdString();
+    // A write inside it holds the file.
+    {
+        QSqlQuery write(fModule->PedigreeDBConnection.database());
+        ASSERT_TRUE(write.exec(
+            QStringLiteral("UPDATE Pedigrees SET PedigreeName='Held' WHERE PedigreeID=%1").arg(kID)));
+    }
+    ui().reset();
+
+    // Another workstation on the same file.
+    logOnAs(QStringLiteral("ed2"), 78);
+    TPedigreeDataModule otherModule;
+    ASSERT_TRUE(otherModule.openNamedConnection(otherModule.PedigreeDBConnection,
+                                                QStringLiteral("PedigreeDB")));
+    TPedigreeDBSource otherSource(&fOwner, &otherModule);
+    const QString heldBy = QStringLiteral("The database is held by a checkpoint of adm1 on "
+                                          "pedigree 10 since ")
+                           + lockTimeShown(lockTimeText(kNow));
+    struct Opening
+    {
+        const char *number;
+        QString told;
+    };
+    const Opening openings[] = {
+        {"99", heldBy + QStringLiteral("\r\nIt will be opened ReadOnly")},
+        {"10",
+         QStringLiteral("This pedigree is locked by adm1 on ") + lockTimeShown(lockTimeText(kNow))
+             + QStringLiteral("\r\nIt will be opened ReadOnly")},
+    };
+    for (const Opening &o : openings) {
+        SCOPED_TRACE(o.number);
+        TPedigree opened;
+        QString number = QString::fromLatin1(o.number);
+        bool boxSet = false;
+        ui().answerMessage(mrOk);
+        ASSERT_EQ(otherSource.getPedigree(601, opened, number, TCheckDBPedigree(), boxSet, false), 0);
+        otherSource.setBasePedigree(nullptr);
+        EXPECT_TRUE(opened.IsReadOnlyPedigree());
+        ASSERT_EQ(ui().messages.size(), 1u);
+        EXPECT_EQ(ui().messages[0].title, QStringLiteral("Opening pedigree"));
+        EXPECT_EQ(ui().messages[0].instruction, o.told);
+        ui().reset();
+    }
+
+    // Its writes and its log-on wait a little here, and are told the same.
+    {
+        QSqlQuery wait(otherModule.PedigreeDBConnection.database());
+        ASSERT_TRUE(wait.exec(QStringLiteral("PRAGMA busy_timeout = 200")));
+    }
+    const QString rename = QStringLiteral("UPDATE Pedigrees SET PedigreeName=:param0 WHERE "
+                                          "PedigreeID=%1")
+                               .arg(fixtures::kHighestID);
+    const std::pair<const char *, std::function<void()>> refused[] = {
+        {"a write", [&] { otherSource.writeStatement(rename, {QStringLiteral("Elsewhere")}); }},
+        {"a log-on",
+         [&] { otherSource.LogUserIn(QStringLiteral("ed2"), QStringLiteral("WS-B"), QString()); }},
+    };
+    for (const auto &[name, run] : refused) {
+        SCOPED_TRACE(name);
+        ui().answerMessage(mrOk);
+        EXPECT_THROW(run(), TDatabaseError);
+        ASSERT_EQ(ui().messages.size(), 1u);
+        EXPECT_TRUE(ui().messages[0].content.contains(
+            heldBy + QStringLiteral(". The database is one file: nothing can be written to it "
+                                    "until that checkpoint is posted or cleared.")))
+            << ui().messages[0].content.toStdString();
+        ui().reset();
+    }
+
+    logOnAs(QStringLiteral("adm1"), 77);
+    fSource->ClearCheckPoint(fPedigree);
+    logOnAs(QStringLiteral("ed2"), 78);
+    EXPECT_NO_THROW(otherSource.writeStatement(rename, {QStringLiteral("Elsewhere")}));
+    EXPECT_TRUE(ui().messages.empty());
+    EXPECT_EQ(otherReads(QStringLiteral("SELECT PedigreeName FROM Pedigrees WHERE PedigreeID=%1")
+                             .arg(fixtures::kHighestID))
+                  .toString(),
+              QStringLiteral("Elsewhere"));
 }
 
 TEST_F(PedigreeDBLocks, theReminderTellsOfAnotherUserOnceAndOurOwnLockNever)

@@ -258,6 +258,30 @@ TEST_F(SqliteDialectRuns, joinedUpdateAndLimitRunAsWritten)
     EXPECT_EQ(read, (QStringList{q("one"), q("old")}));
 }
 
+// The handle answers whether the transaction still stands: a refused statement leaves it open,
+// a full file ends it whole.
+TEST_F(SqliteDialectRuns, theHandleTellsWhetherTheTransactionStands)
+{
+    ASSERT_TRUE(run(q("CREATE TABLE t (id INTEGER PRIMARY KEY, x TEXT)")));
+    ASSERT_TRUE(run(q("INSERT INTO t VALUES (1, 'kept')")));
+    EXPECT_EQ(fDialect.transactionStands(db()), false);
+    ASSERT_TRUE(run(q("BEGIN")));
+    EXPECT_EQ(fDialect.transactionStands(db()), true);
+    ASSERT_TRUE(run(q("UPDATE t SET x = 'in the transaction'")));
+    EXPECT_FALSE(run(q("INSERT INTO t VALUES (1, 'twice')")));
+    EXPECT_EQ(fDialect.transactionStands(db()), true);
+    QSqlQuery pages(db());
+    ASSERT_TRUE(pages.exec(q("PRAGMA page_count")) && pages.next());
+    ASSERT_TRUE(run(q("PRAGMA max_page_count = ") + pages.value(0).toString()));
+    pages.finish();
+    EXPECT_FALSE(run(q("INSERT INTO t VALUES (2, '") + QString(40000, QLatin1Char('x')) + q("')")));
+    EXPECT_EQ(fDialect.transactionStands(db()), false);
+    QSqlQuery read(db());
+    ASSERT_TRUE(read.exec(q("SELECT x FROM t")) && read.next());
+    EXPECT_EQ(read.value(0).toString(), q("kept"));
+    EXPECT_FALSE(TSqliteDialect().transactionStands(QSqlDatabase()).has_value());
+}
+
 TEST_F(SqliteDialectRuns, declaredWidthIsReadBackFromTheTable)
 {
     ASSERT_TRUE(run(q("CREATE TABLE t (Name VARCHAR(50), Notes TEXT)")));

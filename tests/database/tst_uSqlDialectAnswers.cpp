@@ -25,11 +25,18 @@ TEST(SqlDialectAnswers, eachEngineAnswersForItsOwnSpelling)
         const char *outsideColumn; // of a`b; a column name with "]" stands only on MariaDB
         const char *stated;        // the column reported as "Description:1"
         bool sessionLine;          // a file of statements begins by setting the session
+        bool oneWriter;            // a writing transaction holds the whole database
     };
     const Case cases[] = {
-        {"QSQLITE", TStatementForm::SQLite, "\"My \"\"x\"\"\"", "[a`b]", "Description", false},
-        {"QMYSQL", TStatementForm::MariaDb, "`My \"x\"`", "`a``b`", "Description:1", true},
-        {"QODBC", TStatementForm::SqlServer, "\"My \"\"x\"\"\"", "[a`b]", "Description:1", false},
+        {"QSQLITE", TStatementForm::SQLite, "\"My \"\"x\"\"\"", "[a`b]", "Description", false, true},
+        {"QMYSQL", TStatementForm::MariaDb, "`My \"x\"`", "`a``b`", "Description:1", true, false},
+        {"QODBC",
+         TStatementForm::SqlServer,
+         "\"My \"\"x\"\"\"",
+         "[a`b]",
+         "Description:1",
+         false,
+         false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.driver);
@@ -41,6 +48,7 @@ TEST(SqlDialectAnswers, eachEngineAnswersForItsOwnSpelling)
         EXPECT_EQ(dialect->quotedOutsideColumn(q("a]b")).isEmpty(),
                   c.form != TStatementForm::MariaDb);
         EXPECT_EQ(dialect->statedColumnName(q("Description:1")), q(c.stated));
+        EXPECT_EQ(dialect->writesOneAtATime(), c.oneWriter);
         const QStringList session = dialect->scriptSessionStatements();
         EXPECT_EQ(!session.isEmpty(), c.sessionLine);
         for (const QString &statement : session)

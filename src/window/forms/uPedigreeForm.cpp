@@ -87,10 +87,15 @@ TPedigreeForm::TPedigreeForm(QWidget *parent, bool diagnostics)
     updateActions();
     fAppendHost = std::make_unique<TAppendHost>(*this);
     fAppendHostInPlace.emplace(QStringLiteral("pedigree append host"), *fAppendHost);
+    fCheckPointEndedHook = std::make_unique<TCheckPointEndedHook>(
+        TCheckPointEndedHook{[this] { showFamilyAsStoredWhenIdle(); }});
+    fCheckPointEndedHookInPlace.emplace(QStringLiteral("check-point ended hook"),
+                                        *fCheckPointEndedHook);
 }
 
 TPedigreeForm::~TPedigreeForm()
 {
+    fCheckPointEndedHookInPlace.reset();
     fAppendHostInPlace.reset();
     FormDestroy();
     // The risk models outlive the window; none may keep its family.

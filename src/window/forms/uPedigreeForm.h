@@ -32,6 +32,7 @@ class QAction;
 class QKeyEvent;
 class QMenu;
 class IPedigreeAppendHost;
+struct TCheckPointEndedHook;
 class TCanvas;
 class TPedigreeObject;
 class TPedigreeRiskFunctions;
@@ -864,6 +865,9 @@ private:
     class TAppendHost;
     std::unique_ptr<TAppendHost> fAppendHost;
     std::optional<TRegistration<IPedigreeAppendHost>> fAppendHostInPlace;
+    // The family shown as stored once the database has ended its check-point.
+    std::unique_ptr<TCheckPointEndedHook> fCheckPointEndedHook;
+    std::optional<TRegistration<TCheckPointEndedHook>> fCheckPointEndedHookInPlace;
     // ---- end of what the window puts in place ----
     // ---- private members of actions ----
     void setupActions();
@@ -938,6 +942,12 @@ private:
      * an empty history of edits.
      */
     void reloadFromDatabase();
+    /**
+     * The family read again as reloadFromDatabase reads it, from the event loop once no message
+     * or form is open and no edit or store is under way: the database has ended the family's
+     * check-point, and what the window shows of it is no longer stored.
+     */
+    void showFamilyAsStoredWhenIdle();
     /** The partial view shown opened the undo transaction still open. */
     bool fViewOpenedTransaction = false;
     // ---- end of views ----

@@ -4,6 +4,7 @@
 #include "foundation/uCanvas.h"
 #include "foundation/uFolders.h"
 #include "foundation/uMessageDialog.h"
+#include "foundation/uOpenPresentations.h"
 #include "foundation/uSettingsFiles.h"
 #include "model/uPedigree.h"
 #include "model/uPedigreeWriter.h"
@@ -370,6 +371,23 @@ void TPedigreeForm::reloadFromDatabase()
     // What Undo held was done to the family just replaced.
     if (TUndoRedoManager *history = undoManager())
         history->startAgain();
+}
+
+void TPedigreeForm::showFamilyAsStoredWhenIdle()
+{
+    whenNoPresentationOpen(this, [this] {
+        if (closingDown || !fPedigreeObject)
+            return;
+        // Reached from a turn of the event loop under the edit or store that found the end.
+        const TPedigreeDBSource *db = PedigreeObject().databaseSource();
+        if (PedigreeObject().editUnderWay() || (db && db->transactionOpen())) {
+            showFamilyAsStoredWhenIdle();
+            return;
+        }
+        guardedCommand([this] { reloadFromDatabase(); });
+        updateActions();
+        repaintDrawing();
+    });
 }
 
 void TPedigreeForm::CheckPointStartActionExecute()

@@ -7,9 +7,11 @@
 #include "database/uDatabaseSchema.h"
 #include "database/uPedigreeDB.h"
 #include "database/uPedigreeDataModule.h"
+#include "database/uSqlDialect.h"
 #include "foundation/uAttributes.h"
 #include "foundation/uClock.h"
 #include "model/uPedigree.h"
+#include "model/uSymbols.h"
 
 #include <QFile>
 #include <QObject>
@@ -19,6 +21,12 @@
 #include <QTimeZone>
 
 #include <gtest/gtest.h>
+
+#include <QThread>
+
+#include <chrono>
+#include <map>
+#include <thread>
 
 namespace {
 
@@ -266,6 +274,136 @@ TEST_F(PedigreeDBLocksMariaDb, aCheckPointsWritesStayUnseenUntilPostedAndAreGone
     fB.source->ClearCheckPoint(fB.pedigree);
     EXPECT_EQ(read(QStringLiteral("PedigreeName")), QStringLiteral("Posted"));
     EXPECT_EQ(holder(), QStringLiteral("0|Nil"));
+}
+
+// The server chooses the check-point as a deadlock's victim and rolls its whole transaction
+// back: the user is told at once that nothing since the check-point was kept, and the family
+// read again is the one stored, as another connection reads it. No later store stands in part:
+// one whose second statement is refused keeps nothing of its first.
+TEST_F(PedigreeDBLocksMariaDb, aCheckPointChosenAsADeadlocksVictimIsToldAndNothingStandsUnseen)
+{
+    const QString original = read(QStringLiteral("PedigreeName"));
+    TWorkstation::TActing a(fA);
+    fA.source->setBasePedigree(&fA.pedigree);
+    int shownAsStored = 0;
+    TFreshInstance<TCheckPointEndedHook> hook(
+        TCheckPointEndedHook{[&shownAsStored] { ++shownAsStored; }});
+    const auto store = [this](const QStringList &statements) {
+        TWriteTransaction transaction(*fA.source);
+        for (const QString &sql : statements)
+            fA.source->writeStatement(sql);
+        return transaction.commit();
+    };
+    const auto rename = [](const char *name) {
+        return QStringLiteral("UPDATE Pedigrees SET PedigreeName='%1' WHERE PedigreeID=%2")
+            .arg(QLatin1String(name))
+            .arg(kID);
+    };
+    const QString forename =
+        QStringLiteral("UPDATE Individuals SET Forenames='Won' WHERE InternalIndividualID=10011");
+
+    ASSERT_TRUE(fA.source->updatePedigreeLock(kID, ltOrdinary));
+    scriptedPresenter().answerMessage(mrOk);
+    ASSERT_TRUE(fA.source->CreateCheckPoint(fA.pedigree));
+    ASSERT_EQ(scriptedPresenter().messages.size(), 1u);
+    EXPECT_FALSE(scriptedPresenter().messages[0].content.contains(QStringLiteral("one file")))
+        << "the server locks rows only";
+    ASSERT_TRUE(store({rename("In the checkpoint")}));
+    scriptedPresenter().reset();
+
+    // A second connection, heavier in rows, holds the individual and waits for the family's row.
+    const QString serverName = QSqlDatabase::database(kSetup).connectionName();
+    std::thread second([serverName] {
+        {
+            QSqlDatabase db = QSqlDatabase::cloneDatabase(serverName, QStringLiteral("crosswise"));
+            if (db.open()) {
+                QSqlQuery q(db);
+                q.exec(QStringLiteral("START TRANSACTION"));
+                q.exec(QStringLiteral("UPDATE Individuals SET Comments = 'held'"));
+                q.exec(QStringLiteral("UPDATE IndividualManifestations SET Comments = 'held'"));
+                q.exec(QStringLiteral("UPDATE Pedigrees SET Comments = 'held' WHERE "
+                                      "PedigreeID=%1")
+                           .arg(kID));
+                q.exec(QStringLiteral("ROLLBACK"));
+                db.close();
+            }
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("crosswise"));
+    });
+    // Its statement on the family's row is under way: it waits for the check-point's lock.
+    const auto waiting = [this] {
+        QSqlQuery q(QSqlDatabase::database(kSetup));
+        return q.exec(QStringLiteral("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE "
+                                     "INFO LIKE 'UPDATE Pedigrees SET Comments = ''held''%'"))
+               && q.next() && q.value(0).toInt() > 0;
+    };
+    const auto began = std::chrono::steady_clock::now();
+    while (!waiting() && std::chrono::steady_clock::now() - began < std::chrono::seconds(30))
+        QThread::msleep(20);
+    if (!waiting()) {
+        second.join();
+        FAIL() << "the second connection never waited";
+    }
+
+    scriptedPresenter().answerMessage(mrOk); // the server's report of the deadlock
+    scriptedPresenter().answerMessage(mrOk);
+    EXPECT_THROW(store({forename}), TDatabaseError);
+    second.join();
+
+    ASSERT_EQ(scriptedPresenter().messages.size(), 2u);
+    EXPECT_TRUE(scriptedPresenter().messages[0].content.contains(QStringLiteral("eadlock")))
+        << scriptedPresenter().messages[0].content.toStdString();
+    EXPECT_EQ(scriptedPresenter().messages[1].title, QStringLiteral("Checkpoint ended"));
+    EXPECT_EQ(scriptedPresenter().messages[1].instruction,
+              QStringLiteral("The database ended the checkpoint: nothing since the checkpoint "
+                             "was kept."));
+    EXPECT_EQ(shownAsStored, 1);
+    TDataConnection &connection = fA.module.PedigreeDBConnection;
+    EXPECT_FALSE(fA.source->PedigreeIsCheckPointed());
+    EXPECT_FALSE(connection.transactionOpen());
+    EXPECT_EQ(connection.dialect()->transactionStands(connection.database()), false);
+    EXPECT_TRUE(fA.pedigree.IsReadOnlyPedigree());
+    EXPECT_EQ(read(QStringLiteral("PedigreeName")), original);
+    EXPECT_EQ(holder(), QStringLiteral("0|Nil"));
+
+    // Shown as stored: the family read again is what another connection reads.
+    TPedigree again;
+    QString number = QStringLiteral("10");
+    bool boxSet = false;
+    scriptedPresenter().reset();
+    ASSERT_EQ(fA.source->getPedigree(601, again, number, TCheckDBPedigree(), boxSet, false), 0);
+    EXPECT_EQ(again.name(), original);
+    std::map<QString, QString> stored;
+    {
+        QSqlQuery q(QSqlDatabase::database(kSetup));
+        ASSERT_TRUE(q.exec(QStringLiteral("SELECT InternalIndividualID, Forenames FROM "
+                                          "Individuals WHERE PedigreeID=%1")
+                               .arg(kID)));
+        while (q.next())
+            stored[q.value(0).toString()] = q.value(1).toString();
+    }
+    ASSERT_EQ(std::size_t(again.numSymbols()), stored.size());
+    for (int i = 0; i < again.numSymbols(); ++i)
+        EXPECT_EQ(again.getSymbol(i)->FirstName(), stored[again.getSymbol(i)->getDBID(PedigreeDB)]);
+    EXPECT_FALSE(again.IsReadOnlyPedigree());
+    fA.source->setBasePedigree(&again);
+
+    // A later store is one transaction of its own: refused in part, it keeps nothing.
+    {
+        TFreshInstance<TStatementRecorder> refuseForenames(TStatementRecorder{
+            [](const QString &sql, const QVariantList &) {
+                return !sql.contains(QStringLiteral("Forenames"));
+            }});
+        scriptedPresenter().answerMessage(mrOk);
+        EXPECT_THROW(store({rename("Later"), forename}), TDatabaseError);
+    }
+    EXPECT_EQ(read(QStringLiteral("PedigreeName")), original);
+    scriptedPresenter().reset();
+    EXPECT_TRUE(store({rename("Later")}));
+    EXPECT_EQ(read(QStringLiteral("PedigreeName")), QStringLiteral("Later"));
+    EXPECT_TRUE(scriptedPresenter().messages.empty());
+    fA.source->clearPedigreeLock(kID);
+    fA.source->setBasePedigree(nullptr);
 }
 
 TEST_F(PedigreeDBLocksMariaDb, theCheckPointSeesAnotherWorkstationsCommittedLock)
