@@ -10,7 +10,8 @@
 //        15/06/2019; locked at 00:10 local on 15 March 2026.
 // Creation dates are stored day first. Ages are age codes: the low byte the number.
 // Individual 9601 of AW1 has two test results: kind 2 (a value, 2.5) and kind 1 (positive); the
-// fixture holds the test kinds 1 and 2.
+// fixture holds the test kinds 1 and 2. The yes/no screen "Wz screen" has three results, one
+// received negative and two not received.
 
 #include "TFixtureFamilies.h"
 #include "database/uPedigreeDataModule.h"
@@ -206,5 +207,29 @@ countValues(int sex, int ageType, const char *number, const char *age, const cha
     v.diagnosis = QString::fromLatin1(diagnosis);
     return v;
 }
+
+/** The statement of the report of test results for the yes/no screen "Wz screen" alone. */
+inline TBuiltStatement screenResultsStatement(const TStatementTarget &target)
+{
+    TTestResultsValues tests;
+    tests.testsChoice = 1;
+    tests.chosenTests = {QStringLiteral("Wz screen")};
+    return buildTestResultsQuery(tests, target);
+}
+
+/** The rows' "Result" column, sorted. */
+inline QStringList listedResults(const TWizardRows &rows)
+{
+    const qsizetype result = rows.fieldNames.indexOf(QStringLiteral("Result"));
+    EXPECT_GE(result, 0);
+    QStringList listed;
+    for (const QVariantList &row : rows.rows)
+        listed << (result >= 0 ? row.at(result).toString() : QString());
+    listed.sort();
+    return listed;
+}
+
+/** What the report lists for "Wz screen": one received negative, two not received. */
+inline const QStringList kScreenListed{"-ve", "awaited", "awaited"};
 
 } // namespace wizardfixtures

@@ -247,18 +247,8 @@ TEST_F(AdvancedSearchStored, TestResultsShowValuesAndSigns)
 // A yes/no result not received lists as awaited, never as negative; received, as negative.
 TEST_F(AdvancedSearchStored, AYesNoResultNotReceivedListsAsAwaited)
 {
-    TTestResultsValues tests;
-    tests.testsChoice = 1;
-    tests.chosenTests = {QStringLiteral("Wz screen")};
-    const TWizardRows rows = run(buildTestResultsQuery(tests, target()));
-    const int result = int(rows.fieldNames.indexOf(QStringLiteral("Result")));
-    ASSERT_GE(result, 0);
-    QStringList listed;
-    for (const QVariantList &row : rows.rows)
-        listed << row.at(result).toString();
-    listed.sort();
-    const QStringList expected{"-ve", "awaited", "awaited"};
-    EXPECT_EQ(listed, expected);
+    EXPECT_EQ(wizardfixtures::listedResults(run(wizardfixtures::screenResultsStatement(target()))),
+              wizardfixtures::kScreenListed);
 }
 
 TEST_F(AdvancedSearchStored, FreeStatementsRunWithTheirKeptValues)
