@@ -1145,7 +1145,8 @@ TEST_F(TVAZERASourceTest, aRefusedAppendIsToldOnceWithTheDatabasesReason)
             if (!readNotices.contains(m.title))
                 told.push_back(m);
         ASSERT_EQ(told.size(), 1u) << messageTexts(ui()).toStdString();
-        EXPECT_EQ(told.front().instruction, QStringLiteral("Pedigree has not been completely saved"));
+        EXPECT_EQ(told.front().instruction,
+                  QStringLiteral("Pedigree has not been completely saved"));
         EXPECT_TRUE(told.front().content.contains(QStringLiteral("no room for ") + table))
             << told.front().content.toStdString();
         ui().reset();

@@ -350,8 +350,7 @@ void TPedigreeInfoForm::showGroups()
                 text = row.name.trimmed();
         shown << text;
     }
-    fUi->GroupEB->setText(shown.isEmpty() ? groupSetToText(fGroups)
-                                          : shown.join(QLatin1Char(',')));
+    fUi->GroupEB->setText(shown.isEmpty() ? groupSetToText(fGroups) : shown.join(QLatin1Char(',')));
 }
 
 void TPedigreeInfoForm::btnViewSnapshotsClick()
