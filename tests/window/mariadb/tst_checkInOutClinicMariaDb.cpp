@@ -1,3 +1,4 @@
+#include "../TCopyBesideCheckPoint.h"
 #include "../TCopyPairs.h"
 #include "TMariaDbConnection.h"
 #include "TMariaDbFixtureDatabase.h"
@@ -55,6 +56,19 @@ TEST_P(ClinicOnServerRights, aRouteWritesOnlyOverWhatTheUserCheckedOutAndMayOpen
 INSTANTIATE_TEST_SUITE_P(Routes,
                          ClinicOnServerRights,
                          ::testing::ValuesIn(copypairs::kRightsCases),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// Beside a check-point on the clinic's server, as on its embedded file.
+using ClinicOnServerBesideCheckPoint = copybesidecheckpoint::TCopyBesideCheckPoint<ClinicOnServer>;
+
+TEST_P(ClinicOnServerBesideCheckPoint, aCopyRouteIsRefusedBeforeItTouchesARow)
+{
+    expectRefusedBeforeARowIsTouched();
+}
+
+INSTANTIATE_TEST_SUITE_P(Routes,
+                         ClinicOnServerBesideCheckPoint,
+                         ::testing::ValuesIn(copybesidecheckpoint::kRouteCases),
                          [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace
