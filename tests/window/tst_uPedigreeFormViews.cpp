@@ -3,6 +3,7 @@
 #include "TFamilyConsistency.h"
 #include "TLayoutFixture.h"
 #include "TLibraryFixture.h"
+#include "TLineUpFirst.h"
 #include "TPlacedFamilyWindow.h"
 #include "TScriptedPresenter.h"
 #include "TWindowFixture.h"
@@ -12,6 +13,7 @@
 #include "admin/forms/uUserDetailsForms.h"
 #include "database/uPedigreeDB.h"
 #include "database/uPedigreeDataModule.h"
+#include "database/uSqlDialect.h"
 #include "dataentry/forms/uTestAdministrationForm.h"
 #include "foundation/uAttributes.h"
 #include "foundation/uBaseClasses.h"
@@ -25,14 +27,19 @@
 #include "window/uPedigreeObject.h"
 #include "window/uUndoManager.h"
 
+#include <QAction>
+#include <QCoreApplication>
 #include <QImage>
+#include <QMenu>
 #include <QSqlQuery>
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -968,6 +975,116 @@ TEST_F(CheckPointActions, EveryWriteButTheFamilysOwnIsRefusedAndTheLogIsKeptApar
     ASSERT_TRUE(window().loadPedigree(QStringLiteral("10"), QString(), 601, QString()));
     besidecheckpoint::expectWritesBesideRefusedAndTheLogKept(
         *PedigreeDataModule(), source(), family());
+}
+
+// When the database itself ends the check-point's transaction (here the file is full), the user
+// is told at once that nothing since it was kept, and the window shows the family as stored, as
+// a second connection reads it, with no check-point and an empty history; nothing is stored
+// outside a transaction meanwhile. The end is found by the append that fills the file, or by the
+// next edit after a statement that filled it unseen: that edit is not stored.
+TEST_F(CheckPointActions, ACheckPointTheDatabaseEndsIsToldAndTheFamilyShownAsStored)
+{
+    TDataConnection &connection = PedigreeDataModule()->PedigreeDBConnection;
+    const QString tooLong(40000, QLatin1Char('x'));
+    {
+        // Family "99" to append: its one individual's comment needs pages a full file has not.
+        QSqlQuery q(database());
+        ASSERT_TRUE(q.exec(QStringLiteral("UPDATE Individuals SET Comments='%1' WHERE "
+                                          "PedigreeID=%2")
+                               .arg(tooLong)
+                               .arg(fixtures::kHighestID)));
+        ASSERT_TRUE(q.exec(QStringLiteral("CREATE TABLE Padding (id INTEGER PRIMARY KEY, filler "
+                                          "TEXT)")));
+    }
+    // The file takes no page more on the window's connection, or room again.
+    const auto fileFull = [&connection](bool full) {
+        QSqlQuery pragma(connection.database());
+        ASSERT_TRUE(pragma.exec(QStringLiteral("PRAGMA page_count")) && pragma.next());
+        const QString pages = full ? pragma.value(0).toString() : QStringLiteral("1073741823");
+        ASSERT_TRUE(pragma.exec(QStringLiteral("PRAGMA max_page_count = ") + pages));
+    };
+    TFreshInstance<TLineUpFirst, IMatchGenerationsForm> lineUp;
+    TFreshInstance<TFindPedigreePrompt> prompt(
+        TFindPedigreePrompt{[](QObject *) -> std::optional<TFindPedigreeAnswer> {
+            return TFindPedigreeAnswer{QStringLiteral("99"), false, -1};
+        }});
+    struct Case
+    {
+        const char *name;
+        std::function<void()> endIt;
+    };
+    const Case cases[] = {
+        {"an append the full file refuses",
+         [] {
+             window().setupAppendMenu();
+             for (QAction *action : window().InsertMenu()->actions())
+                 if (action->text() == QLatin1String("Append from Pedigree database"))
+                     action->trigger();
+         }},
+        {"an edit after a statement that filled the file unseen",
+         [&connection, &tooLong] {
+             QSqlQuery beside(connection.database());
+             EXPECT_FALSE(
+                 beside.exec(QStringLiteral("INSERT INTO Padding VALUES (1, '%1')").arg(tooLong)));
+             EXPECT_TRUE(source().PedigreeIsCheckPointed()) << "nothing seen yet";
+             // Every proband mark turned: an edit that writes each individual's row.
+             window().PedigreeObject().selectAll();
+             window().ProbandActionExecute();
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        // The family as a reload shows it, with its places as read.
+        window().ResetROActionExecute();
+        undoManager()->startAgain();
+        const std::string stored = asText(withoutTheActionLog(everyTableSeenElsewhere()));
+        std::map<QString, std::pair<int, int>> placesStored;
+        for (int i = 0; i < family().numSymbols(); ++i)
+            placesStored[family().getSymbol(i)->getDBID(PedigreeDB)] = {
+                family().getSymbol(i)->col(), family().getSymbol(i)->row()};
+        ASSERT_NO_FATAL_FAILURE(createCheckPoint());
+        writeMark();
+        editWithHistory();
+        ASSERT_NO_FATAL_FAILURE(fileFull(true));
+        for (int i = 0; i < 8; ++i)
+            scriptedPresenter().answerMessage(mrOk);
+
+        c.endIt();
+
+        int told = 0;
+        for (const TMessageRequest &message : scriptedPresenter().messages)
+            told += message.title == QLatin1String("Checkpoint ended")
+                    && message.instruction
+                           == QLatin1String("The database ended the checkpoint: nothing since "
+                                            "the checkpoint was kept.");
+        EXPECT_EQ(told, 1);
+        EXPECT_FALSE(source().PedigreeIsCheckPointed());
+        EXPECT_FALSE(connection.transactionOpen());
+        EXPECT_EQ(connection.dialect()->transactionStands(connection.database()), false);
+        EXPECT_TRUE(family().IsReadOnlyPedigree()) << "nothing more is written from it";
+        EXPECT_EQ(asText(withoutTheActionLog(everyTableSeenElsewhere())), stored);
+        EXPECT_FALSE(markStored());
+        ASSERT_NO_FATAL_FAILURE(fileFull(false));
+        scriptedPresenter().reset();
+
+        // Once the edit or append has ended, the family is shown as stored.
+        QCoreApplication::sendPostedEvents();
+        expectReloaded();
+        EXPECT_TRUE(scriptedPresenter().messages.empty());
+        // The places the check-point's edit gave are gone with it.
+        ASSERT_EQ(std::size_t(family().numSymbols()), placesStored.size());
+        for (int i = 0; i < family().numSymbols(); ++i) {
+            const TSymbol *shown = family().getSymbol(i);
+            EXPECT_EQ(std::make_pair(shown->col(), shown->row()),
+                      placesStored[shown->getDBID(PedigreeDB)]);
+        }
+
+        // From now on an edit is stored as it is made.
+        editWithHistory();
+        EXPECT_NE(asText(withoutTheActionLog(everyTableSeenElsewhere())), stored);
+        EXPECT_TRUE(scriptedPresenter().messages.empty());
+        scriptedPresenter().reset();
+    }
 }
 
 // "Create checkpoint" on a family the user may only read opens nothing.
