@@ -1116,7 +1116,8 @@ int TPedigreeDBSource::LogUserIn(const QString &UserID,
     if (!insert.ok()) {
         if (explainHeldByCheckPoint(insert.error)) {
             showDBErrors(fPedigreeConnection->connection());
-            throw TDatabaseError(insert.error.text().toStdString());
+            throw TDatabaseError(
+                fPedigreeConnection->connection().errors().constLast().description.toStdString());
         }
         reportAndThrow(*fPedigreeConnection, insert.error, QStringLiteral("LoginSession"));
     }

@@ -145,7 +145,8 @@ bool TDataConnection::beginTransaction()
     if (fTransactionDepth > 0) {
         // Nothing begins in a check-point the engine has ended: a savepoint outside any
         // transaction would begin one of its own, or go as nothing, and the store's rows with it.
-        if (fCheckPointEnded || (fCheckPointOpen && fTransactionDepth == 1 && !checkPointStands())) {
+        if (fCheckPointEnded
+            || (fCheckPointOpen && fTransactionDepth == 1 && !checkPointStands())) {
             connection().clearErrors();
             connection().addError(fName, kCheckPointEnded);
             return false;
@@ -303,9 +304,8 @@ TStatementResult TDataConnection::run(const QString &sql, const QVariantList &va
         // check-point does.
         connection().clearErrors();
         connection().addError(fName, kCheckPointEnded);
-        return {QSqlQuery(),
-                QSqlError(QString(), kCheckPointEnded, QSqlError::TransactionError),
-                -1};
+        return {
+            QSqlQuery(), QSqlError(QString(), kCheckPointEnded, QSqlError::TransactionError), -1};
     }
     if (refusesStatement(sql)) {
         const QSqlError refused(QString(), connection().errors().constLast().description,

@@ -818,7 +818,10 @@ TEST_F(PedigreeDBLocks, aCheckPointTheDatabaseEndsIsToldAndNothingAfterItStandsU
          false,
          {{rename, QStringLiteral("After")}, {comment, tooLong}},
          1},
-        {"the store after a statement that filled the file", true, {{rename, QStringLiteral("After")}}, 0},
+        {"the store after a statement that filled the file",
+         true,
+         {{rename, QStringLiteral("After")}},
+         0},
     };
     otherRuns(QStringLiteral("CREATE TABLE Padding (id INTEGER PRIMARY KEY, filler TEXT)"));
     for (const Case &c : cases) {
@@ -839,7 +842,8 @@ TEST_F(PedigreeDBLocks, aCheckPointTheDatabaseEndsIsToldAndNothingAfterItStandsU
             // A row of its own the file has no room for: the engine takes the whole
             // transaction back.
             QSqlQuery beside(connection.database());
-            EXPECT_FALSE(beside.exec(QStringLiteral("INSERT INTO Padding VALUES (1, '%1')").arg(tooLong)));
+            EXPECT_FALSE(
+                beside.exec(QStringLiteral("INSERT INTO Padding VALUES (1, '%1')").arg(tooLong)));
             EXPECT_TRUE(fSource->PedigreeIsCheckPointed()) << "nothing seen yet";
         }
         for (int i = 0; i <= c.reports; ++i)
@@ -895,7 +899,8 @@ TEST_F(PedigreeDBLocks, aCheckPointHoldsTheWholeFileAndTheOthersAreToldSo)
     {
         QSqlQuery write(fModule->PedigreeDBConnection.database());
         ASSERT_TRUE(write.exec(
-            QStringLiteral("UPDATE Pedigrees SET PedigreeName='Held' WHERE PedigreeID=%1").arg(kID)));
+            QStringLiteral("UPDATE Pedigrees SET PedigreeName='Held' WHERE PedigreeID=%1")
+                .arg(kID)));
     }
     ui().reset();
 
@@ -925,7 +930,8 @@ TEST_F(PedigreeDBLocks, aCheckPointHoldsTheWholeFileAndTheOthersAreToldSo)
         QString number = QString::fromLatin1(o.number);
         bool boxSet = false;
         ui().answerMessage(mrOk);
-        ASSERT_EQ(otherSource.getPedigree(601, opened, number, TCheckDBPedigree(), boxSet, false), 0);
+        ASSERT_EQ(otherSource.getPedigree(601, opened, number, TCheckDBPedigree(), boxSet, false),
+                  0);
         otherSource.setBasePedigree(nullptr);
         EXPECT_TRUE(opened.IsReadOnlyPedigree());
         ASSERT_EQ(ui().messages.size(), 1u);
@@ -953,8 +959,9 @@ TEST_F(PedigreeDBLocks, aCheckPointHoldsTheWholeFileAndTheOthersAreToldSo)
         EXPECT_THROW(run(), TDatabaseError);
         ASSERT_EQ(ui().messages.size(), 1u);
         EXPECT_TRUE(ui().messages[0].content.contains(
-            heldBy + QStringLiteral(". The database is one file: nothing can be written to it "
-                                    "until that checkpoint is posted or cleared.")))
+            heldBy
+            + QStringLiteral(". The database is one file: nothing can be written to it "
+                             "until that checkpoint is posted or cleared.")))
             << ui().messages[0].content.toStdString();
         ui().reset();
     }

@@ -28,7 +28,13 @@ TEST(SqlDialectAnswers, eachEngineAnswersForItsOwnSpelling)
         bool oneWriter;            // a writing transaction holds the whole database
     };
     const Case cases[] = {
-        {"QSQLITE", TStatementForm::SQLite, "\"My \"\"x\"\"\"", "[a`b]", "Description", false, true},
+        {"QSQLITE",
+         TStatementForm::SQLite,
+         "\"My \"\"x\"\"\"",
+         "[a`b]",
+         "Description",
+         false,
+         true},
         {"QMYSQL", TStatementForm::MariaDb, "`My \"x\"`", "`a``b`", "Description:1", true, false},
         {"QODBC",
          TStatementForm::SqlServer,

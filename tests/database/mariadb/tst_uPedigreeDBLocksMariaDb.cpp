@@ -18,11 +18,10 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimeZone>
 
 #include <gtest/gtest.h>
-
-#include <QThread>
 
 #include <chrono>
 #include <map>
@@ -390,8 +389,8 @@ TEST_F(PedigreeDBLocksMariaDb, aCheckPointChosenAsADeadlocksVictimIsToldAndNothi
 
     // A later store is one transaction of its own: refused in part, it keeps nothing.
     {
-        TFreshInstance<TStatementRecorder> refuseForenames(TStatementRecorder{
-            [](const QString &sql, const QVariantList &) {
+        TFreshInstance<TStatementRecorder> refuseForenames(
+            TStatementRecorder{[](const QString &sql, const QVariantList &) {
                 return !sql.contains(QStringLiteral("Forenames"));
             }});
         scriptedPresenter().answerMessage(mrOk);
