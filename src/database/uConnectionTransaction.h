@@ -31,9 +31,10 @@ private:
 /**
  * Whether a check-point is open on one of the connections. A write that is not the
  * check-pointed family's (a list editor, a copy between databases, another family's store) never
- * joins the check-point's transaction, where the user's "Clear" would take it back: its route
- * asks this before it touches any row, and while a check-point is open the user is told under
- * `title` to post or clear it first.
+ * joins the check-point's transaction, where the user's "Clear" would take it back: the
+ * connection refuses it by itself (TDataConnection::run), and a route that opens a form asks
+ * this first, so that while a check-point is open the user is told under `title` to post or
+ * clear it before anything is shown.
  */
 bool refusedBesideCheckPoint(std::initializer_list<const TDataConnection *> connections,
                              const QString &title);
