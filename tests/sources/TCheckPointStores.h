@@ -4,9 +4,10 @@
 // GEDCOM source: a GEDCOM append and an append from the pedigree database that the database
 // refuses midway take back exactly what they wrote and leave the check-point as it was; the post
 // then stores what the window shows, and the same store again stores each person once. A new
-// family's import is another family's store: the check-point refuses it before it writes. A list's store beside the check-point is refused before it writes, told once,
-// and neither dooms nor joins it: post and clear both work, and the next family is stored whole.
-// Every table is compared as a second connection reads it.
+// family's import is another family's store: the check-point refuses it before it writes. A list's
+// store beside the check-point is refused before it writes, told once, and neither dooms nor joins
+// it: post and clear both work, and the next family is stored whole. Every table is compared as a
+// second connection reads it.
 
 #include "TLineUpFirst.h"
 #include "TOrvaneSourceFixture.h"

@@ -47,8 +47,8 @@ protected:
         TPedigree shown;
         QString showcase = QStringLiteral("10");
         bool boxSet = false;
-        ASSERT_EQ(this->fSource->getPedigree(601, shown, showcase, TCheckDBPedigree(), boxSet, false),
-                  0);
+        ASSERT_EQ(
+            this->fSource->getPedigree(601, shown, showcase, TCheckDBPedigree(), boxSet, false), 0);
         this->ui().answerMessage(mrOk);
         ASSERT_TRUE(this->fSource->CreateCheckPoint(shown));
         this->ui().reset();

@@ -10,7 +10,6 @@
 
 #include "TCopyPairs.h"
 #include "TScriptedPresenter.h"
-#include "database/TFixtureFamilies.h"
 #include "admin/forms/uChangePasswordForm.h"
 #include "admin/forms/uDBDiseasesEditForm.h"
 #include "admin/forms/uEditPedsForm.h"
@@ -18,6 +17,7 @@
 #include "admin/forms/uManifestationAnalysesForm.h"
 #include "admin/forms/uUserDetailsForms.h"
 #include "admin/uUserDetails.h"
+#include "database/TFixtureFamilies.h"
 #include "database/uManifestationsEditing.h"
 #include "database/uOptionsQueries.h"
 #include "database/uPedigreeDB.h"
@@ -188,7 +188,9 @@ inline std::vector<TWrite> writesBeside(TPedigreeDataModule &module,
              groups.include(3);
              return storeUserGroups(connection, QStringLiteral("ed2"), groups);
          }},
-        {"the database's diseases", "Edit database diseases", [] {
+        {"the database's diseases",
+         "Edit database diseases",
+         [] {
              editDatabaseDiseases(nullptr);
              return scriptedPresenter().modals.size() > 0;
          }},
@@ -231,8 +233,8 @@ inline std::vector<TWrite> writesBeside(TPedigreeDataModule &module,
  * writing), once ending it with a post and once with a clear.
  */
 inline void expectWritesBesideRefusedAndTheLogKept(TPedigreeDataModule &module,
-                                                  TPedigreeDBSource &source,
-                                                  TPedigree &family)
+                                                   TPedigreeDBSource &source,
+                                                   TPedigree &family)
 {
     TDataConnection &connection = *source.pedigreeConnection();
     const QSqlDatabase db = connection.database();
@@ -292,9 +294,10 @@ inline void expectWritesBesideRefusedAndTheLogKept(TPedigreeDataModule &module,
             logged.removeOne(row);
         EXPECT_EQ(logged.size(), 2) << logged.join(QLatin1Char('\n')).toStdString();
         for (const int kind : {int(uaPrintPed), int(uaSaveMetafile)})
-            EXPECT_EQ(logged.filter(QStringLiteral("|PedigreeID=%1|PedigreeAction=%2")
-                                        .arg(family.DBPedigreeID())
-                                        .arg(kind))
+            EXPECT_EQ(logged
+                          .filter(QStringLiteral("|PedigreeID=%1|PedigreeAction=%2")
+                                      .arg(family.DBPedigreeID())
+                                      .arg(kind))
                           .size(),
                       1);
         ui.reset();
