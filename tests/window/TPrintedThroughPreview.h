@@ -11,6 +11,30 @@
 #include <QPrinter>
 #include <QString>
 
+#include <functional>
+
+/**
+ * The window's family printed from its preview on the window's printer as it is set up: the
+ * preview is shown, `beforePrint` sees it (its paged view chosen, its painting read), and its
+ * print and the print dialog are answered with OK.
+ */
+inline void printFromPreview(TPedigreeForm &window,
+                             const std::function<void(TPreviewForm &)> &beforePrint = {})
+{
+    scriptedPresenter().answerModal([&](QDialog &dialog) {
+        auto *preview = dynamic_cast<TPreviewForm *>(&dialog);
+        if (!preview)
+            return int(QDialog::Rejected);
+        preview->FormShow();
+        if (beforePrint)
+            beforePrint(*preview);
+        scriptedPresenter().answerModal(QDialog::Accepted); // the print dialog
+        preview->PrintActionExecute();
+        return preview->result();
+    });
+    window.PrintPreviewAction()->trigger();
+}
+
 /** The window's family printed from its preview to the PDF file `path`. */
 inline void printThroughPreview(TPedigreeForm &window, const QString &path)
 {
@@ -18,14 +42,5 @@ inline void printThroughPreview(TPedigreeForm &window, const QString &path)
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(path);
     TPreviewForm::applyFirstPageLayout(printer);
-    scriptedPresenter().answerModal([](QDialog &dialog) {
-        auto *preview = dynamic_cast<TPreviewForm *>(&dialog);
-        if (!preview)
-            return int(QDialog::Rejected);
-        preview->FormShow();
-        scriptedPresenter().answerModal(QDialog::Accepted); // the print dialog
-        preview->PrintActionExecute();
-        return preview->result();
-    });
-    window.PrintPreviewAction()->trigger();
+    printFromPreview(window);
 }

@@ -3,6 +3,7 @@
 #include "TGeneratedPedigree.h"
 #include "TPdfPages.h"
 #include "TPixelComparison.h"
+#include "TPrintedThroughPreview.h"
 #include "TRecordingCanvas.h"
 #include "TRecordingWriter.h"
 #include "TScriptedPresenter.h"
@@ -1077,16 +1078,7 @@ protected:
     {
         QFile::remove(path);
         printToPdf(fForm->printer(), path);
-        scriptedPresenter().answerModal([](QDialog &dialog) {
-            auto *preview = dynamic_cast<TPreviewForm *>(&dialog);
-            if (!preview)
-                return int(QDialog::Rejected);
-            preview->FormShow();
-            scriptedPresenter().answerModal(QDialog::Accepted); // the print dialog
-            preview->PrintActionExecute();
-            return preview->result();
-        });
-        fForm->PrintPreviewAction()->trigger();
+        printFromPreview(*fForm);
         static const QRegularExpression blanks(QStringLiteral("\\s+"));
         return searchedText(path).remove(blanks);
     }
@@ -1136,20 +1128,14 @@ protected:
     void printAndPreview(bool paged, const QString &print, const QString &preview)
     {
         printToPdf(fForm->printer(), print);
-        scriptedPresenter().answerModal([&](QDialog &dialog) {
-            auto *form = dynamic_cast<TPreviewForm *>(&dialog);
-            EXPECT_NE(form, nullptr);
-            if (!form)
-                return int(QDialog::Rejected);
-            form->FormShow();
+        bool shown = false;
+        printFromPreview(*fForm, [&](TPreviewForm &form) {
+            shown = true;
             if (paged)
-                form->ShowActionExecute();
-            paintPreview(*form, preview);
-            scriptedPresenter().answerModal(QDialog::Accepted); // the print dialog
-            form->PrintActionExecute();
-            return form->result();
+                form.ShowActionExecute();
+            paintPreview(form, preview);
         });
-        fForm->PrintPreviewAction()->trigger();
+        EXPECT_TRUE(shown) << "the preview was not shown";
     }
 
     /** The printer set to write the PDF file `path` on landscape sheets of the first page's set-up. */
