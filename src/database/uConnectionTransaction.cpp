@@ -1,13 +1,9 @@
 #include "database/uConnectionTransaction.h"
 
 #include "database/uPedigreeDataModule.h"
-#include "foundation/uDBErrors.h"
 #include "foundation/uMessageDialog.h"
 
 #include <QRegularExpression>
-#include <QScopedValueRollback>
-#include <QSqlError>
-#include <QSqlQuery>
 
 TConnectionTransaction::TConnectionTransaction(TDataConnection &connection)
     : fConnection(connection)
@@ -57,7 +53,6 @@ namespace {
 const QString kHeldByCheckPoint = QStringLiteral("The pedigree window holds a checkpoint, so "
                                                  "nothing else can be written to the database "
                                                  "now.");
-const QString kWritingTitle = QStringLiteral("Writing to the database");
 
 // The first word of the statement, upper-cased, past blanks and opening brackets.
 QString firstWord(const QString &sql, qsizetype from = 0)
@@ -72,6 +67,11 @@ QString firstWord(const QString &sql, qsizetype from = 0)
 }
 
 } // namespace
+
+const QString &heldByCheckPointText()
+{
+    return kHeldByCheckPoint;
+}
 
 void tellHeldByCheckPoint(const QString &title)
 {
@@ -106,56 +106,4 @@ bool changesRows(const QString &sql)
         return sql.contains(writes);
     }
     return true;
-}
-
-TDataConnection::TCheckPointedStore::TCheckPointedStore(TDataConnection &connection)
-    : fConnection(connection)
-{
-    ++fConnection.fCheckPointedStores;
-}
-
-TDataConnection::TCheckPointedStore::~TCheckPointedStore()
-{
-    --fConnection.fCheckPointedStores;
-}
-
-bool TDataConnection::refusesWriteBesideCheckPoint(const QString &title)
-{
-    if (!checkPointOpen() || fWritingHeld)
-        return false;
-    TDBConnection &kept = connection();
-    kept.addToldDescription(kHeldByCheckPoint);
-    kept.clearErrors();
-    kept.addError(fName, kHeldByCheckPoint);
-    // Inside an edit whose failure the user has seen, this is the same failure.
-    if (kept.takesReport())
-        tellHeldByCheckPoint(title.isEmpty() ? kWritingTitle : title);
-    return true;
-}
-
-bool TDataConnection::refusesStatement(const QString &sql)
-{
-    return checkPointOpen() && fCheckPointedStores == 0 && !fWritingHeld && changesRows(sql)
-           && refusesWriteBesideCheckPoint();
-}
-
-TStatementResult TDataConnection::runApartFromCheckPoint(const QString &sql,
-                                                         const QVariantList &values)
-{
-    if (!checkPointOpen())
-        return run(sql, values);
-    fHeldApart.push_back({sql, values});
-    return {QSqlQuery(), QSqlError(), -1};
-}
-
-void TDataConnection::writeHeldApart()
-{
-    if (fHeldApart.empty() || fWritingHeld || fTransactionDepth > 0 || !Connected())
-        return;
-    const QScopedValueRollback<bool> writing(fWritingHeld, true);
-    std::vector<THeldWrite> held;
-    held.swap(fHeldApart);
-    for (const THeldWrite &write : held)
-        if (!run(write.sql, write.values).ok())
-            showDBErrors(connection());
 }

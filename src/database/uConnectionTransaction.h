@@ -45,6 +45,8 @@ bool refusedBesideCheckPoint(const QString &title);
  * else can be written until it is posted or cleared.
  */
 void tellHeldByCheckPoint(const QString &title);
+/** What the user is told of a write refused beside a check-point, and what the refusal keeps. */
+const QString &heldByCheckPointText();
 /**
  * Whether the statement would change a row or the schema (anything but a read or a setting of
  * the session).

@@ -18,6 +18,7 @@
 
 #include <QLocale>
 #include <QRandomGenerator>
+#include <QScopedValueRollback>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -267,6 +268,66 @@ void TDataConnection::rollbackTransaction()
     forgetTransaction();
     database().rollback();
     writeHeldApart();
+}
+
+// ---- Writes beside a check-point ----
+
+namespace {
+
+const QString kWritingTitle = QStringLiteral("Writing to the database");
+
+} // namespace
+
+TDataConnection::TCheckPointedStore::TCheckPointedStore(TDataConnection &connection)
+    : fConnection(connection)
+{
+    ++fConnection.fCheckPointedStores;
+}
+
+TDataConnection::TCheckPointedStore::~TCheckPointedStore()
+{
+    --fConnection.fCheckPointedStores;
+}
+
+bool TDataConnection::refusesWriteBesideCheckPoint(const QString &title)
+{
+    if (!checkPointOpen() || fWritingHeld)
+        return false;
+    TDBConnection &kept = connection();
+    kept.addToldDescription(heldByCheckPointText());
+    kept.clearErrors();
+    kept.addError(fName, heldByCheckPointText());
+    // Inside an edit whose failure the user has seen, this is the same failure.
+    if (kept.takesReport())
+        tellHeldByCheckPoint(title.isEmpty() ? kWritingTitle : title);
+    return true;
+}
+
+bool TDataConnection::refusesStatement(const QString &sql)
+{
+    return checkPointOpen() && fCheckPointedStores == 0 && !fWritingHeld && changesRows(sql)
+           && refusesWriteBesideCheckPoint();
+}
+
+TStatementResult TDataConnection::runApartFromCheckPoint(const QString &sql,
+                                                         const QVariantList &values)
+{
+    if (!checkPointOpen())
+        return run(sql, values);
+    fHeldApart.push_back({sql, values});
+    return {QSqlQuery(), QSqlError(), -1};
+}
+
+void TDataConnection::writeHeldApart()
+{
+    if (fHeldApart.empty() || fWritingHeld || fTransactionDepth > 0 || !Connected())
+        return;
+    const QScopedValueRollback<bool> writing(fWritingHeld, true);
+    std::vector<THeldWrite> held;
+    held.swap(fHeldApart);
+    for (const THeldWrite &write : held)
+        if (!run(write.sql, write.values).ok())
+            showDBErrors(connection());
 }
 
 TDBConnection &TDataConnection::connection()

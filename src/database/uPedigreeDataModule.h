@@ -182,6 +182,20 @@ private:
     void useDialect(std::unique_ptr<TSqlDialect> dialect);
     /** Forgets the kept statements of an earlier opening. */
     void dropStaleKept();
+    /** Forgets the open transaction, its check-point and its savepoint (nothing is sent). */
+    void forgetTransaction();
+    /** Takes the open savepoint back and lets it go. */
+    void rollbackSavepoint();
+    /**
+     * Whether the open check-point's transaction still stands, as the engine answers (true
+     * when it cannot tell, or no check-point is open); where it is gone, the connection keeps
+     * that (checkPointEnded) and forgets the savepoint that went with it.
+     */
+    bool checkPointStands();
+    /** Whether run refuses the statement now (and has told the user so). */
+    bool refusesStatement(const QString &sql);
+    /** Runs the writes held apart from a check-point that has ended. */
+    void writeHeldApart();
 
     QString fName;
     QString fConnectionString;
@@ -193,27 +207,20 @@ private:
     // The look-ups of findsRow, apart from run's: they are prepared without the dialect.
     QHash<QString, QSqlQuery> fKeptReads;
     int fKeptGeneration = -1;
-    /** Forgets the open transaction, its check-point and its savepoint (nothing is sent). */
-    void forgetTransaction();
-    /** Takes the open savepoint back and lets it go. */
-    void rollbackSavepoint();
-    /**
-     * Whether the open check-point's transaction still stands, as the engine answers (true
-     * when it cannot tell, or no check-point is open); where it is gone, the connection keeps
-     * that (checkPointEnded) and forgets the savepoint that went with it.
-     */
-    bool checkPointStands();
-    bool fCheckPointEnded = false;
 
     // The begins of the open transaction not ended yet, and whether an inner part failed.
     int fTransactionDepth = 0;
     bool fTransactionFailed = false;
-    /** Runs the writes held apart from a check-point that has ended. */
-    void writeHeldApart();
-    /** Whether run refuses the statement now (and has told the user so). */
-    bool refusesStatement(const QString &sql);
+    // The outermost transaction is a check-point's; a store begun directly inside it (at depth
+    // 2) holds the savepoint named here, which a failed part deeper in that store dooms.
+    bool fCheckPointOpen = false;
+    QString fSavepoint;
+    bool fSavepointFailed = false;
+    int fSavepointSerial = 0;
+    // The engine ended the check-point's transaction (checkPointEnded).
+    bool fCheckPointEnded = false;
     // The check-pointed family's stores open now (TCheckPointedStore), and the writes held
-    // apart from the check-point until it ends, in order.
+    // apart from the check-point until it ends, in order, and whether they are being written.
     int fCheckPointedStores = 0;
     struct THeldWrite
     {
@@ -222,12 +229,6 @@ private:
     };
     std::vector<THeldWrite> fHeldApart;
     bool fWritingHeld = false;
-    // The outermost transaction is a check-point's; a store begun directly inside it (at depth
-    // 2) holds the savepoint named here, which a failed part deeper in that store dooms.
-    bool fCheckPointOpen = false;
-    QString fSavepoint;
-    bool fSavepointFailed = false;
-    int fSavepointSerial = 0;
 };
 
 /**
