@@ -21,11 +21,12 @@ TEST(SqlDialectAnswers, eachEngineAnswersForItsOwnSpelling)
     {
         const char *driver;
         TStatementForm form;
-        const char *outsideName;   // of My "x"
-        const char *outsideColumn; // of a`b; a column name with "]" stands only on MariaDB
-        const char *stated;        // the column reported as "Description:1"
-        bool sessionLine;          // a file of statements begins by setting the session
-        bool oneWriter;            // a writing transaction holds the whole database
+        const char *outsideName;      // of My "x"
+        const char *outsideColumn;    // of a`b; a column name with "]" stands only on MariaDB
+        const char *stated;           // the column reported as "Description:1"
+        bool sessionLine;             // a file of statements begins by setting the session
+        bool oneWriter;               // a writing transaction holds the whole database
+        const char *transactionAsked; // the engine asked whether a transaction is open
     };
     const Case cases[] = {
         {"QSQLITE",
@@ -34,15 +35,24 @@ TEST(SqlDialectAnswers, eachEngineAnswersForItsOwnSpelling)
          "[a`b]",
          "Description",
          false,
-         true},
-        {"QMYSQL", TStatementForm::MariaDb, "`My \"x\"`", "`a``b`", "Description:1", true, false},
+         true,
+         ""}, // the handle answers, not a statement
+        {"QMYSQL",
+         TStatementForm::MariaDb,
+         "`My \"x\"`",
+         "`a``b`",
+         "Description:1",
+         true,
+         false,
+         "SELECT @@in_transaction"},
         {"QODBC",
          TStatementForm::SqlServer,
          "\"My \"\"x\"\"\"",
          "[a`b]",
          "Description:1",
          false,
-         false},
+         false,
+         "SELECT @@TRANCOUNT"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.driver);
@@ -55,6 +65,7 @@ TEST(SqlDialectAnswers, eachEngineAnswersForItsOwnSpelling)
                   c.form != TStatementForm::MariaDb);
         EXPECT_EQ(dialect->statedColumnName(q("Description:1")), q(c.stated));
         EXPECT_EQ(dialect->writesOneAtATime(), c.oneWriter);
+        EXPECT_EQ(dialect->transactionOpenStatement(), q(c.transactionAsked));
         const QStringList session = dialect->scriptSessionStatements();
         EXPECT_EQ(!session.isEmpty(), c.sessionLine);
         for (const QString &statement : session)
