@@ -7,6 +7,7 @@
 #include "database/uPedigreeDB.h"
 #include "database/uPedigreeDataModule.h"
 #include "database/uSqlDialect.h"
+#include "database/uTestResultQueries.h"
 #include "foundation/uAnsi.h"
 #include "foundation/uAttributes.h"
 #include "foundation/uClock.h"
@@ -223,9 +224,11 @@ QDateTime dateTimeOf(const QVariant &value)
     return result;
 }
 
-double dateTimeValueOf(const QVariant &value)
+// A test's date as the family holds it: the stored date read as the data form and the report
+// read it, and 0 for none, so that every place reads the same dates as none.
+double testDateValueOf(const QVariant &value)
 {
-    const QDateTime when = dateTimeOf(value);
+    const QDateTime when = storedTestDate(value);
     return when.isValid() ? qDateTimeToDateTime(when) : 0.0;
 }
 
@@ -1329,8 +1332,8 @@ bool TPedigreeDBSource::getTestResults(TPedigree &pedigree, TSymbol *sym)
             }
         }
         target->addTestResult(true,
-                              dateTimeValueOf(field(row, "TestDate")),
-                              dateTimeValueOf(field(row, "DateResultReceived")),
+                              testDateValueOf(field(row, "TestDate")),
+                              testDateValueOf(field(row, "DateResultReceived")),
                               resultOf(field(row, "TestResult")),
                               intOf(row, "TestKind"),
                               textOf(row, "Name"),

@@ -3,6 +3,7 @@
 #include "database/uFamilyRowWrite.h"
 #include "database/uPedigreeDB.h"
 #include "database/uPedigreeDataModule.h"
+#include "model/uResultReading.h"
 
 #include <QStringList>
 
@@ -10,7 +11,7 @@ QString accessTestResultsStatement()
 {
     return QStringLiteral(
         "SELECT Tests.Name, Tests.TestID, IIf([Tests]![TestKind]=2,[IndividualTestResults]!["
-        "TestResult], IIf([IndividualTestResults]![TestResult]<>0,\"+ve\",\"-ve\")) AS Result, "
+        "TestResult], IIf([IndividualTestResults]![TestResult]=1,\"+ve\",\"-ve\")) AS Result, "
         "IndividualTestResults.Description, IndividualTestResults.DateResultReceived, "
         "IndividualTestResults.TestDate, IndividualTestResults.Individual, Tests.TestKind, "
         "IndividualTestResults.IndividualTestID FROM Tests INNER JOIN IndividualTestResults ON "
@@ -23,8 +24,8 @@ QString sqlServerTestResultsStatement()
     return QStringList{
         QStringLiteral("SELECT Tests.Name, Tests.TestID, "),
         QStringLiteral("Result = CASE Tests.TestKind WHEN 2 THEN CAST(IndividualTestResults."
-                       "TestResult AS nvarchar)ELSE CASE IndividualTestResults.TestResult WHEN 0 "
-                       "THEN '-ve' ELSE '+ve' END END, "),
+                       "TestResult AS nvarchar)ELSE CASE IndividualTestResults.TestResult WHEN 1 "
+                       "THEN '+ve' ELSE '-ve' END END, "),
         QStringLiteral("IndividualTestResults.Description,  "
                        "IndividualTestResults.DateResultReceived,  IndividualTestResults.TestDate, "
                        "IndividualTestResults.Individual, Tests.TestKind, "
@@ -40,8 +41,8 @@ QString portableTestResultsStatement()
     // A NULL result of a yes/no test reads "-ve", as the Access text gives it.
     return QStringLiteral(
         "SELECT Tests.Name, Tests.TestID, CASE WHEN Tests.TestKind = 2 THEN "
-        "CAST(IndividualTestResults.TestResult AS CHAR) WHEN IndividualTestResults.TestResult <> "
-        "0 THEN '+ve' ELSE '-ve' END AS Result, IndividualTestResults.Description, "
+        "CAST(IndividualTestResults.TestResult AS CHAR) WHEN IndividualTestResults.TestResult = "
+        "1 THEN '+ve' ELSE '-ve' END AS Result, IndividualTestResults.Description, "
         "IndividualTestResults.DateResultReceived, IndividualTestResults.TestDate, "
         "IndividualTestResults.Individual, Tests.TestKind, IndividualTestResults.IndividualTestID, "
         "IndividualTestResults.TestResult FROM Tests INNER JOIN IndividualTestResults ON "
@@ -68,10 +69,10 @@ std::optional<QVariant> boundResultValue(const QString &text, const QLocale &loc
 
 namespace {
 
-/** The date earlier stores wrote for a date not given: day 0, 30 December 1899. */
+/** A stored date that stands for none (day 0, which earlier stores wrote, or near it) is none. */
 QDateTime givenDate(const QDateTime &stored)
 {
-    return stored == QDateTime(QDate(1899, 12, 30), QTime(0, 0)) ? QDateTime() : stored;
+    return isTestDate(stored.date()) ? stored : QDateTime();
 }
 
 QDateTime readTestDate(const QVariant &field)

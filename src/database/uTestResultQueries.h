@@ -12,13 +12,17 @@ class TDataConnection;
 // The statements behind an individual's genetic test results and the list of tests. Every value
 // a user typed is bound; only the statement texts below are fixed.
 
-/** The results of one individual, one line, as an Access database runs it (":Param" the id). */
+/**
+ * The results of one individual, one line, as an Access database runs it (":Param" the id). A
+ * yes/no result reads "+ve" for exactly 1, as everywhere else; the page says "awaited" itself.
+ */
 QString accessTestResultsStatement();
 /** The same for SQL Server, its four lines joined by line breaks. */
 QString sqlServerTestResultsStatement();
 /**
  * The same for the engines that read neither (SQLite, MariaDB): the SQL Server columns, with
- * "Result" "+ve" or "-ve" for a yes/no test and the number as text for a measured one.
+ * "Result" "+ve" (exactly 1) or "-ve" for a yes/no test and the number as text for a measured
+ * one.
  */
 QString portableTestResultsStatement();
 /** The list of tests, by name: "SELECT *", "FROM Tests", "ORDER BY Name;". */
@@ -44,8 +48,9 @@ struct TTestResultEntry
 std::optional<QVariant> boundResultValue(const QString &text, const QLocale &locale);
 /**
  * A stored test date: a date-time value of the engine, the stored text or the older text in the
- * workstation's short format; invalid for NULL, for text that is none of these and for day 0
- * (30 December 1899), which earlier stores wrote for a date not given.
+ * workstation's short format; invalid for NULL, for text that is none of these and for a day
+ * before `firstTestDay` (day 0, 30 December 1899, which earlier stores wrote for a date not
+ * given, and the days beside it).
  */
 QDateTime storedTestDate(const QVariant &field);
 

@@ -12,6 +12,7 @@
 #include "foundation/uMessageDialog.h"
 #include "foundation/uPresenter.h"
 #include "foundation/uRezuzDate.h"
+#include "model/uResultReading.h"
 
 #include <QFile>
 #include <QHash>
@@ -710,9 +711,10 @@ TBuildResult buildQuery(int kind,
 TBuiltStatement buildTestResultsQuery(const TTestResultsValues &tests,
                                       const TStatementTarget &target)
 {
-    // A yes/no result reads "+ve" or "-ve" once it has come; not positive and not received (no
-    // received date, or the day 0 that earlier stores wrote for none), it reads "awaited", as
-    // under the individual in the drawing.
+    // A yes/no result reads as it does under the individual in the drawing (yesNoResultText):
+    // only 1 is "+ve"; anything else is "awaited" while no result has been received (no
+    // received date, or one before the first test day, as earlier stores wrote for none), and
+    // "-ve" once it has.
     TBuiltStatement statement;
     QStringList &lines = statement.lines;
     const TStatementForm form = target.form;
@@ -722,38 +724,48 @@ TBuiltStatement buildTestResultsQuery(const TTestResultsValues &tests,
                   : QStringLiteral("Individuals.Surname, Individuals.Age % 256 AS Age, "))
           << QStringLiteral("Individuals.BirthDate, Tests.Name as TestName, ")
           << QStringLiteral("IndividualTestResults.TestDate, ");
+    const auto quoted = [](const QString &word) {
+        return QLatin1Char('\'') + word + QLatin1Char('\'');
+    };
+    // The words and the first day are the program's own texts, never a user's.
+    const QString yesNoWord =
+        QStringLiteral("CASE WHEN IndividualTestResults.TestResult=1 THEN ")
+        + quoted(positiveResultText())
+        + QStringLiteral(" WHEN IndividualTestResults.DateResultReceived IS NULL OR "
+                         "IndividualTestResults.DateResultReceived < ")
+        + quoted(firstTestDay().toString(Qt::ISODate)) + QStringLiteral(" THEN ")
+        + quoted(awaitedResultText()) + QStringLiteral(" ELSE ") + quoted(negativeResultText())
+        + QStringLiteral(" END ");
     switch (form) {
     case TStatementForm::SqlServer:
         lines << QStringLiteral("CASE TestKinds.TestKindID ")
               << QStringLiteral("WHEN 2 THEN CAST(IndividualTestResults.TestResult AS nvarchar) ")
-              << QStringLiteral("ELSE CASE CAST(IndividualTestResults.TestResult AS int) ")
-              << QStringLiteral("WHEN 1 THEN '+ve' ELSE CASE WHEN "
-                                "IndividualTestResults.DateResultReceived IS NULL OR "
-                                "IndividualTestResults.DateResultReceived < '1900-01-01' THEN "
-                                "'awaited' ELSE '-ve' END ")
-              << QStringLiteral("END ")
+              << QStringLiteral("ELSE ") + yesNoWord
               << QStringLiteral("END as Result, IndividualTestResults.Description ");
         break;
-    case TStatementForm::Access:
+    case TStatementForm::Access: {
+        const auto doubleQuoted = [](const QString &word) {
+            return QLatin1Char('"') + word + QLatin1Char('"');
+        };
         lines << QStringLiteral(
             "IIf([TestKinds]![TestKindID]=2,[IndividualTestResults]![TestResult],")
-              << QStringLiteral(
-                     "IIf([IndividualTestResults]![TestResult]=1,\"+ve\",IIf(IsNull("
-                     "[IndividualTestResults]![DateResultReceived]) Or "
-                     "[IndividualTestResults]![DateResultReceived]<#1/1/1900#,\"awaited\","
-                     "\"-ve\"))) ")
+              << QStringLiteral("IIf([IndividualTestResults]![TestResult]=1,")
+                     + doubleQuoted(positiveResultText())
+                     + QStringLiteral(",IIf(IsNull([IndividualTestResults]![DateResultReceived]) "
+                                      "Or [IndividualTestResults]![DateResultReceived]<#")
+                     + firstTestDay().toString(QStringLiteral("M/d/yyyy")) + QStringLiteral("#,")
+                     + doubleQuoted(awaitedResultText()) + QLatin1Char(',')
+                     + doubleQuoted(negativeResultText()) + QStringLiteral("))) ")
               << QStringLiteral("AS Result, IndividualTestResults.Description ");
         break;
+    }
     case TStatementForm::SQLite:
     case TStatementForm::MariaDb:
         lines << QStringLiteral("CASE WHEN TestKinds.TestKindID=2 ")
               << (form == TStatementForm::SQLite
                       ? QStringLiteral("THEN CAST(IndividualTestResults.TestResult AS TEXT) ")
                       : QStringLiteral("THEN CAST(IndividualTestResults.TestResult AS CHAR) "))
-              << QStringLiteral("WHEN IndividualTestResults.TestResult=1 THEN '+ve' ")
-              << QStringLiteral("WHEN IndividualTestResults.DateResultReceived IS NULL OR "
-                                "IndividualTestResults.DateResultReceived < '1900-01-01' THEN "
-                                "'awaited' ELSE '-ve' ")
+              << QStringLiteral("ELSE ") + yesNoWord
               << QStringLiteral("END AS Result, IndividualTestResults.Description ");
         break;
     }
@@ -1047,7 +1059,6 @@ void keepRowsUserMaySee(TDataConnection &connection, TWizardRows &rows)
         if (numberColumn < 0)
             return true;
         const auto found = groupsByNumber.constFind(row.value(numberColumn).toString());
-        return found == groupsByNumber.constEnd()
-               || !userMaySeeGroups(*found);
+        return found == groupsByNumber.constEnd() || !userMaySeeGroups(*found);
     });
 }

@@ -7,6 +7,7 @@
 #include "model/uManifestations.h"
 #include "model/uModelLookups.h"
 #include "model/uPedigreeWriter.h"
+#include "model/uResultReading.h"
 #include "model/uSymbols.h"
 #include "model/uTextFormats.h"
 
@@ -34,11 +35,7 @@ QString resultText(int kind, double result, double dateReceived, const QString &
     switch (kind) {
     case 1:
     case 4:
-        // Only a result that has come is negative: without a received date (none was ticked, or
-        // the file gave none) a yes/no test that is not positive is still awaited.
-        if (result == 1)
-            return QStringLiteral("+ve");
-        return dateReceived == 0 ? QStringLiteral("awaited") : QStringLiteral("-ve");
+        return yesNoResultText(result, isTestDate(dateReceived));
     case 2:
         // No value (NaN) shows none.
         return std::isfinite(result) ? formatGeneral(result) : QString();
@@ -67,6 +64,46 @@ void markAffected(TAffectedRec &record, int firstYears, int secondYears, bool se
 }
 
 } // namespace
+
+QDate firstTestDay()
+{
+    return QDate(1900, 1, 1);
+}
+
+bool isTestDate(const QDate &date)
+{
+    return date.isValid() && date >= firstTestDay();
+}
+
+bool isTestDate(double dateTime)
+{
+    // NaN compares false, so a value that is no date is none as well.
+    return dateTime >= qDateToDateTime(firstTestDay());
+}
+
+QString positiveResultText()
+{
+    return QStringLiteral("+ve");
+}
+
+QString negativeResultText()
+{
+    return QStringLiteral("-ve");
+}
+
+QString awaitedResultText()
+{
+    return QStringLiteral("awaited");
+}
+
+QString yesNoResultText(double value, bool received)
+{
+    // Only 1 is positive: a result that is not has come back negative only once it is received
+    // (a received date ticked, or given by the file); until then it is still awaited.
+    if (value == 1)
+        return positiveResultText();
+    return received ? negativeResultText() : awaitedResultText();
+}
 
 void TSymbol::addTestResult(bool fromDB,
                             double testDate,
@@ -97,7 +134,7 @@ void TSymbol::addTestResult(bool fromDB,
 
     QString output =
         testName + QLatin1Char(' ') + resultText(kind, result, dateReceived, description);
-    if (testDate != 0 && settings().ShowTestDate())
+    if (isTestDate(testDate) && settings().ShowTestDate())
         output +=
             QLatin1Char(' ') + formatDateTime(shortDateFormat(), dateTimeToQDateTime(testDate));
 

@@ -92,12 +92,8 @@ void tellReport(const gedcom::TReadReport &report, bool batch)
                           0,
                           tiWarning);
     }
-    showMessageDialog(gedcom::TReadReport::title(),
-                      report.message(),
-                      QString(),
-                      cbOK,
-                      0,
-                      tiInformation);
+    showMessageDialog(
+        gedcom::TReadReport::title(), report.message(), QString(), cbOK, 0, tiInformation);
 }
 
 } // namespace
@@ -201,6 +197,10 @@ int TOrvaneSource::TRead::run(const QByteArray &bytes, const QString &fileName)
             forgetStored(*db, diseasesBefore);
             return -1;
         }
+        // The file's results come without the texts the drawing shows: they are read back as a
+        // load reads them, so the family looks at once as it does when opened again. A failed
+        // read has been reported; the rows are stored and show at the next opening.
+        db->getTestResults(fPedigree, nullptr);
     } catch (const std::exception &error) {
         // A writer that failed has shown the database's report.
         if (transaction) {

@@ -30,7 +30,7 @@ TEST(TestResultStatements, accessAndSqlServerTextsAreTheFixedOnes)
         accessTestResultsStatement(),
         QStringLiteral(
             "SELECT Tests.Name, Tests.TestID, IIf([Tests]![TestKind]=2,"
-            "[IndividualTestResults]![TestResult], IIf([IndividualTestResults]![TestResult]<>0,"
+            "[IndividualTestResults]![TestResult], IIf([IndividualTestResults]![TestResult]=1,"
             "\"+ve\",\"-ve\")) AS Result, IndividualTestResults.Description, "
             "IndividualTestResults.DateResultReceived, IndividualTestResults.TestDate, "
             "IndividualTestResults.Individual, Tests.TestKind, "
@@ -43,7 +43,7 @@ TEST(TestResultStatements, accessAndSqlServerTextsAreTheFixedOnes)
     EXPECT_EQ(lines[1],
               QStringLiteral("Result = CASE Tests.TestKind WHEN 2 THEN "
                              "CAST(IndividualTestResults.TestResult AS nvarchar)ELSE CASE "
-                             "IndividualTestResults.TestResult WHEN 0 THEN '-ve' ELSE '+ve' END "
+                             "IndividualTestResults.TestResult WHEN 1 THEN '+ve' ELSE '-ve' END "
                              "END, "));
     EXPECT_EQ(lines[2],
               QStringLiteral("IndividualTestResults.Description,  "
@@ -118,11 +118,14 @@ TEST(TestResultValues, storedDatesAreReadInEachForm)
     EXPECT_EQ(storedTestDate(march), march);
     EXPECT_FALSE(storedTestDate(QVariant(QMetaType::fromType<QString>())).isValid());
     EXPECT_FALSE(storedTestDate(QStringLiteral("no date")).isValid());
-    // Day 0 is what earlier stores wrote for a date not given, as text or as the engine's value.
+    // Day 0 is what earlier stores wrote for a date not given, as text or as the engine's value;
+    // every day before 1900 reads as none with it.
     EXPECT_FALSE(storedTestDate(QStringLiteral("1899-12-30 00:00:00")).isValid());
     EXPECT_FALSE(storedTestDate(QDateTime(QDate(1899, 12, 30), QTime(0, 0))).isValid());
-    EXPECT_EQ(storedTestDate(QStringLiteral("1899-12-31 00:00:00")),
-              QDateTime(QDate(1899, 12, 31), QTime(0, 0)));
+    EXPECT_FALSE(storedTestDate(QStringLiteral("1899-12-31 00:00:00")).isValid());
+    EXPECT_FALSE(storedTestDate(QDateTime(QDate(1899, 12, 31), QTime(23, 59))).isValid());
+    EXPECT_EQ(storedTestDate(QStringLiteral("1900-01-01 00:00:00")),
+              QDateTime(QDate(1900, 1, 1), QTime(0, 0)));
 }
 
 class TestResultRows : public TSQLiteSourceTest
@@ -148,7 +151,8 @@ TEST_F(TestResultRows, theEngineFormReadsTheColumnsOfTheServerForm)
                            "individualtestid",
                            "testresult"}));
     ASSERT_TRUE(read.query.next());
-    EXPECT_EQ(read.query.value(QStringLiteral("Result")).toString(), QStringLiteral("+ve"));
+    // The fixture's BRCA1 screen holds 12.5: only 1 is positive.
+    EXPECT_EQ(read.query.value(QStringLiteral("Result")).toString(), QStringLiteral("-ve"));
     EXPECT_EQ(read.query.value(QStringLiteral("IndividualTestID")).toInt(), 911);
     EXPECT_FALSE(read.query.next());
 

@@ -18,6 +18,7 @@
 #include "dataentry/uAdvancedSearch.h"
 
 #include <QDateTime>
+#include <QMap>
 #include <QSqlDatabase>
 #include <QString>
 
@@ -226,6 +227,24 @@ inline QStringList listedResults(const TWizardRows &rows)
     for (const QVariantList &row : rows.rows)
         listed << (result >= 0 ? row.at(result).toString() : QString());
     listed.sort();
+    return listed;
+}
+
+/** The "Result" of each test the report of every test lists, by test name. */
+inline QMap<QString, QString> reportedResults(TDataConnection &connection)
+{
+    TTestResultsValues tests;
+    tests.testsChoice = 0;
+    const TWizardRows rows =
+        runStatement(connection, buildTestResultsQuery(tests, targetOf(connection)));
+    const qsizetype name = rows.fieldNames.indexOf(QStringLiteral("TestName"));
+    const qsizetype result = rows.fieldNames.indexOf(QStringLiteral("Result"));
+    EXPECT_GE(name, 0);
+    EXPECT_GE(result, 0);
+    QMap<QString, QString> listed;
+    if (name >= 0 && result >= 0)
+        for (const QVariantList &row : rows.rows)
+            listed.insert(row.at(name).toString(), row.at(result).toString());
     return listed;
 }
 

@@ -1,5 +1,6 @@
 #include "TAdvancedSearchFamilies.h"
 #include "TSQLiteSource.h"
+#include "TYesNoReadings.h"
 #include "dataentry/uAdvancedSearch.h"
 #include "dataentry/uWizardReport.h"
 
@@ -249,6 +250,16 @@ TEST_F(AdvancedSearchStored, AYesNoResultNotReceivedListsAsAwaited)
 {
     EXPECT_EQ(wizardfixtures::listedResults(run(wizardfixtures::screenResultsStatement(target()))),
               wizardfixtures::kScreenListed);
+}
+
+// Each stored value of a yes/no test against each received date, 31 December 1899 included,
+// lists the word the drawing and the data form read for it.
+TEST_F(AdvancedSearchStored, EveryYesNoResultListsTheWordItReadsEverywhere)
+{
+    QSqlDatabase db = pedigreeDB();
+    QString error;
+    ASSERT_TRUE(yesno::insertCases(db, {9601, 9604, 9606}, &error)) << error.toStdString();
+    yesno::expectWords("report", wizardfixtures::reportedResults(fModule->PedigreeDBConnection));
 }
 
 TEST_F(AdvancedSearchStored, FreeStatementsRunWithTheirKeptValues)

@@ -1,5 +1,4 @@
 #include "TStoredFamilyForm.h"
-#include "foundation/uDateDisplay.h"
 #include "database/uBoundQueryModel.h"
 #include "database/uUserDatabase.h"
 #include "dataentry/forms/uTestResultForm.h"
@@ -7,6 +6,7 @@
 #include "dataentry/forms/uUserDBPage.h"
 #include "dataentry/uIndMarkersPage.h"
 #include "foundation/uClock.h"
+#include "foundation/uDateDisplay.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -144,7 +144,8 @@ TEST_F(TestResultsPage, listsTheStoredResultsOfTheIndividual)
     onPage(*fTested, [this] {
         ASSERT_EQ(page().grid()->model()->rowCount(), 1);
         EXPECT_EQ(shown(0, 1), QStringLiteral("BRCA1 screen"));
-        EXPECT_EQ(shown(0, 2), QStringLiteral("+ve"));
+        // 12.5, received: only 1 is positive, as the drawing reads it.
+        EXPECT_EQ(shown(0, 2), QStringLiteral("-ve"));
         EXPECT_EQ(shown(0, 3), QStringLiteral("c.68_69del"));
         EXPECT_EQ(shown(0, 4), shownDateText(QDate(2019, 3, 1)));
         EXPECT_EQ(shown(0, 5), shownDateText(QDate(2019, 4, 15)));
@@ -744,16 +745,19 @@ TEST_F(TestResultDialog, theReceivedTickFollowsTheDates)
         QDate stored; // what a ticked box stores for that picked date
     };
     const QDate test(2024, 2, 10);
+    // A received date shows ticked whenever the drawing reads the result as received: also one
+    // before the test's date, and never a day before 1900, which stands for none.
     const Case cases[] = {
         {QDate(2024, 3, 1), test, true, QDate(2024, 3, 1)},
         {test, test, true, test},
-        {QDate(2024, 1, 5), test, false, test},
+        {QDate(2024, 1, 5), test, true, test},
+        {QDate(1899, 12, 31), test, false, test},
         {QDate(), test, false, QDate()},
     };
     for (const Case &c : cases) {
         const QDateTime received =
             c.received.isValid() ? QDateTime(c.received, QTime(0, 0)) : QDateTime();
-        EXPECT_EQ(TTestResultForm::showsReceived(received, QDateTime(c.test, QTime(0, 0))), c.shown)
+        EXPECT_EQ(TTestResultForm::showsReceived(received), c.shown)
             << c.received.toString().toStdString();
         if (c.received.isValid()) {
             EXPECT_EQ(TTestResultForm::receivedDate(c.received, c.test), c.stored);

@@ -64,8 +64,8 @@ struct ResultTextCase
     double value;
     const char *description;
     const char *output;
-    /** The result has come: it has a received date. */
-    bool received = true;
+    /** The received date (days since 30 December 1899): by default a day the result came. */
+    double received = 45000;
 };
 
 std::ostream &operator<<(std::ostream &out, const ResultTextCase &c)
@@ -90,13 +90,21 @@ const ResultTextCase kResultTexts[] = {
     {"kindZeroWithoutDescriptionIsNameAndBlank", 0, 1, "", "BRCA1 "},
     {"unknownKindHasNoText", 9, 1, "Seen", "BRCA1 "},
     // Nothing received: a yes/no test not positive is awaited, never negative.
-    {"nothingTickedIsAwaited", 1, 0, "", "BRCA1 awaited", false},
-    {"noValueIsAwaited", 1, kNoValue, "awaiting report", "BRCA1 awaited", false},
-    {"kindFourNothingReceivedIsAwaited", 4, 0, "", "BRCA1 awaited", false},
-    {"positiveWithoutReceivedDateIsPositive", 1, 1, "", "BRCA1 +ve", false},
+    {"nothingTickedIsAwaited", 1, 0, "", "BRCA1 awaited", 0},
+    {"noValueIsAwaited", 1, kNoValue, "awaiting report", "BRCA1 awaited", 0},
+    {"kindFourNothingReceivedIsAwaited", 4, 0, "", "BRCA1 awaited", 0},
+    {"positiveWithoutReceivedDateIsPositive", 1, 1, "", "BRCA1 +ve", 0},
     {"noValueReceivedIsNegative", 1, kNoValue, "", "BRCA1 -ve"},
-    {"measuredWithoutReceivedDateKeepsItsValue", 2, 0.5, "", "BRCA1 0.5", false},
-    {"describedWithoutReceivedDateKeepsItsText", 3, 0, "Frameshift", "BRCA1 Frameshift", false},
+    {"measuredWithoutReceivedDateKeepsItsValue", 2, 0.5, "", "BRCA1 0.5", 0},
+    {"describedWithoutReceivedDateKeepsItsText", 3, 0, "Frameshift", "BRCA1 Frameshift", 0},
+    // Only exactly 1 is positive, whatever else a file or an older store holds.
+    {"aValueAboveOneIsNegative", 1, 12.5, "", "BRCA1 -ve"},
+    {"twoIsNegative", 4, 2, "", "BRCA1 -ve"},
+    {"minusOneNotReceivedIsAwaited", 1, -1, "", "BRCA1 awaited", 0},
+    // A day before 1900 is no date: 31 December 1899 (day 1) as well as day 0.
+    {"receivedTheDayAfterDayZeroIsAwaited", 1, 0, "", "BRCA1 awaited", 1},
+    {"receivedBeforeDayZeroIsAwaited", 1, 12.5, "", "BRCA1 awaited", -3},
+    {"receivedOnTheFirstDayOf1900IsNegative", 1, 0, "", "BRCA1 -ve", 2},
 };
 
 class ResultTexts : public ResultsTest, public ::testing::WithParamInterface<ResultTextCase>
@@ -106,7 +114,7 @@ class ResultTexts : public ResultsTest, public ::testing::WithParamInterface<Res
 TEST_P(ResultTexts, outputTextFollowsTheKind)
 {
     const ResultTextCase &c = GetParam();
-    addTest(c.kind, c.value, QString::fromUtf8(c.description), 0, c.received ? kReceived : 0);
+    addTest(c.kind, c.value, QString::fromUtf8(c.description), 0, c.received);
     ASSERT_EQ(fSymbol.testResults().size(), 1u);
     EXPECT_EQ(fSymbol.testResults()[0]->ttResultOutput, QString::fromUtf8(c.output));
 }
@@ -123,10 +131,13 @@ TEST_F(ResultsTest, testDateFollowsOnlyWhenShownAndGiven)
     fSettings.setShowTestDate(true);
     addTest(1, 1, QString(), date);
     addTest(1, 1, QString(), 0);
-    ASSERT_EQ(fSymbol.testResults().size(), 3u);
+    // 31 December 1899 stands for none, as day 0 does.
+    addTest(1, 1, QString(), 1);
+    ASSERT_EQ(fSymbol.testResults().size(), 4u);
     EXPECT_EQ(fSymbol.testResults()[0]->ttResultOutput, QStringLiteral("BRCA1 +ve"));
     EXPECT_EQ(fSymbol.testResults()[1]->ttResultOutput, QStringLiteral("BRCA1 +ve 02/03/2020"));
     EXPECT_EQ(fSymbol.testResults()[2]->ttResultOutput, QStringLiteral("BRCA1 +ve"));
+    EXPECT_EQ(fSymbol.testResults()[3]->ttResultOutput, QStringLiteral("BRCA1 +ve"));
 }
 
 struct DescriptionCase

@@ -30,9 +30,8 @@ TEST_F(OrvaneSourceTest, eachGedcomCodeReadsAndStoresTheFamily)
         int code;
         int result;
     };
-    const Case cases[] = {{"number in a folder", 417, 0},
-                          {"named by the launcher", 421, 1},
-                          {"chosen", 458, 0}};
+    const Case cases[] = {
+        {"number in a folder", 417, 0}, {"named by the launcher", 421, 1}, {"chosen", 458, 0}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         ui().reset();
@@ -54,7 +53,8 @@ TEST_F(OrvaneSourceTest, eachGedcomCodeReadsAndStoresTheFamily)
         EXPECT_TRUE(ui().messages.empty());
         if (c.code == 458) {
             ASSERT_EQ(ui().files.size(), 1u);
-            EXPECT_EQ(ui().files[0].title, QStringLiteral("Locate the GEDCOM file (Encrypted or not)"));
+            EXPECT_EQ(ui().files[0].title,
+                      QStringLiteral("Locate the GEDCOM file (Encrypted or not)"));
             EXPECT_EQ(ui().files[0].defaultSuffix, QStringLiteral("ged"));
         }
         EXPECT_EQ(pedigree.PedigreeNumber(), number);
@@ -156,7 +156,8 @@ TEST_F(OrvaneSourceTest, filesThatGiveNoFamilyStoreNothing)
         TPedigree pedigree;
         EXPECT_EQ(load(421, pedigree, path), c.result);
         ASSERT_EQ(ui().messages.size(), 1u);
-        EXPECT_EQ(ui().messages[0].title, QStringLiteral("Loading pedigree from a Orvane fam file"));
+        EXPECT_EQ(ui().messages[0].title,
+                  QStringLiteral("Loading pedigree from a Orvane fam file"));
         EXPECT_EQ(ui().messages[0].instruction,
                   c.instruction.isEmpty()
                       ? QStringLiteral("GEDCOM file ") + path + QStringLiteral(" does not exist.")
@@ -231,11 +232,15 @@ TEST_F(OrvaneSourceTest, anEncipheredFileWithoutTheKeyOrDamagedReadsNothing)
     const QString undecipherable =
         QStringLiteral("The file mailed.EBL could not be deciphered with your pass key.");
     const Case cases[] = {
-        {"no pass key", QString(), *sealed,
+        {"no pass key",
+         QString(),
+         *sealed,
          QStringLiteral("Cannot decrypt the file without the pass key!")},
         {"another key", QStringLiteral("my key"), *sealed, undecipherable},
         {"cut off", QStringLiteral("their key"), sealed->left(sealed->size() - 5), undecipherable},
-        {"not enciphered", QStringLiteral("their key"), familyFile(QStringLiteral("PLAIN")),
+        {"not enciphered",
+         QStringLiteral("their key"),
+         familyFile(QStringLiteral("PLAIN")),
          undecipherable},
     };
     const int before = allRows();
@@ -306,6 +311,41 @@ TEST_F(OrvaneSourceTest, markersAndTypingsAreStoredWithTheFamily)
                         .arg(daughter)
                         .arg(marker)),
               23);
+}
+
+// A new family's results are drawn at once as the family drawn when opened again from the
+// database shows them: the mother's positive BRCA1 and her BRCA2 sent without a result.
+TEST_F(OrvaneSourceTest, aNewFamilyDrawsItsResultsAtOnceAsWhenOpenedAgain)
+{
+    exec(QStringLiteral("INSERT INTO Tests (TestID, Name, TestKind) VALUES (961, 'BRCA1', 1), "
+                        "(962, 'BRCA2', 1)"));
+    fSettings.setShowTestDate(false);
+    QByteArray bytes = familyFile(QStringLiteral("RES"));
+    bytes.replace("1 NAME Ada/Field/\r\n",
+                  "1 NAME Ada/Field/\r\n"
+                  "1 _TEST BRCA1\r\n2 _TESTKIND 1\r\n2 _TESTDATE 10 FEB 2024\r\n"
+                  "2 _TESTRECEIVED 1 MAR 2024\r\n2 _TESTRESULT    1.000\r\n"
+                  "1 _TEST BRCA2\r\n2 _TESTKIND 1\r\n2 _TESTDATE 10 FEB 2024\r\n"
+                  "2 _TESTRESULT    0.000\r\n");
+    const auto drawn = [](const TPedigree &family) {
+        QStringList texts;
+        for (int i = 0; i < family.numSymbols(); ++i)
+            for (const auto &result : family.getSymbol(i)->testResults())
+                texts << family.getSymbol(i)->FirstName() + QStringLiteral(": ")
+                             + result->ttResultOutput;
+        texts.sort();
+        return texts;
+    };
+    TPedigree loaded;
+    ASSERT_EQ(load(421, loaded, place(QStringLiteral("results.ged"), bytes)), 1);
+    EXPECT_TRUE(ui().messages.empty());
+    EXPECT_EQ(drawn(loaded), (QStringList{"Ada: BRCA1 +ve", "Ada: BRCA2 awaited"}));
+
+    TPedigree reopened;
+    QString number = QStringLiteral("RES");
+    bool boxSet = false;
+    ASSERT_EQ(fSource->getPedigree(601, reopened, number, {}, boxSet, false), 0);
+    EXPECT_EQ(drawn(reopened), drawn(loaded));
 }
 
 // ---- appending ----
@@ -413,7 +453,8 @@ TEST_F(OrvaneSourceTest, aCircleOfTwinsIsStoredAsOnePregnancy)
         return lines;
     };
     EXPECT_EQ(twins(pedigree),
-              (QStringList{QStringLiteral("Ivy|4|3|4"), QStringLiteral("Una|5|3|4"),
+              (QStringList{QStringLiteral("Ivy|4|3|4"),
+                           QStringLiteral("Una|5|3|4"),
                            QStringLiteral("Zoe|3|3|4")}));
     ASSERT_EQ(pedigree.PedigreeNumber(), number);
     TPedigree stored;

@@ -1,16 +1,21 @@
+#include "../dataentry/TYesNoReadings.h"
 #include "TEditingInDatabase.h"
 #include "TPdfPages.h"
 #include "TPrintedThroughPreview.h"
 #include "database/uPedigreeDB.h"
+#include "dataentry/forms/uIndDataForm.h"
 #include "foundation/uAttributes.h"
+#include "model/uModelForms.h"
 
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 // The pedigree window on the stored family "10" draws and prints a yes/no test whose result has
-// not come as awaited, never as negative, and one received without "Outcome +ve" as negative.
+// not come as awaited, never as negative, and one received without "Outcome +ve" as negative;
+// every place that shows a yes/no result reads the same word for it.
 
 namespace {
 
@@ -27,6 +32,8 @@ protected:
     {
         settings().setShowTestResults(fShown);
         settings().setShowTestDate(fDated);
+        settings().setUsePopup(fPopups);
+        settings().setTestPopup(fTestsInPopup);
         FormEditingInDatabase::TearDown();
     }
     /**
@@ -43,6 +50,8 @@ protected:
 
     const bool fShown = settings().showTestResults();
     const bool fDated = settings().ShowTestDate();
+    const bool fPopups = settings().UsePopup();
+    const bool fTestsInPopup = settings().TestPopup();
     QTemporaryDir fFolder;
 };
 
@@ -82,4 +91,60 @@ TEST_F(AwaitedResultsShown, aResultNotReceivedReadsAwaitedOnScreenAndOnPaper)
         EXPECT_EQ(painted.contains(text), c.shown) << painted.join(u'|').toStdString();
         EXPECT_EQ(printed.contains(text), c.shown) << printed.toStdString();
     }
+}
+
+// Each stored value of a yes/no test against each received date: the drawing, the print, the
+// pop-up, the data form's list and the result dialog "Edit result..." opens read one word for
+// it, and the dialog left with OK stores nothing over it.
+TEST_F(AwaitedResultsShown, aYesNoResultReadsOneWordInEveryPlace)
+{
+    ASSERT_TRUE(fFolder.isValid());
+    const char *const people[] = {"10011", "10012", "10013", "10014"};
+    QSqlDatabase db = pedigreeDB();
+    QString error;
+    ASSERT_TRUE(yesno::insertCases(db, {10011, 10012, 10013, 10014}, &error))
+        << error.toStdString();
+    auto *database = dynamic_cast<TPedigreeDBSource *>(fSources.front().get());
+    ASSERT_NE(database, nullptr);
+    ASSERT_TRUE(database->getTestResults(window().Pedigree(), nullptr));
+
+    yesno::expectWords("drawing", yesno::wordsIn(paintedTexts().join(u'\n')));
+    yesno::expectWords("print", yesno::wordsIn(printedText()));
+    settings().setUsePopup(true);
+    settings().setTestPopup(true);
+    QString popups;
+    for (const char *id : people) {
+        fWindow->showPopupInformation(indexOfID(id));
+        popups += fWindow->popupText() + QLatin1Char('\n');
+    }
+    yesno::expectWords("pop-up", yesno::wordsIn(popups));
+
+    // The individual data form as the window shows it, on its page "Test results".
+    TIndDataForm form(fWindow.get());
+    form.basePedigree = &window().Pedigree();
+    form.databaseSource = database;
+    const TScopedInstance<IModelForms> formsInPlace(form);
+    const QMap<QString, QString> stored = yesno::storedRows(db);
+    ASSERT_EQ(stored.size(), qsizetype(yesno::cases().size()));
+    yesno::TPageReadings readings;
+    for (const char *id : people) {
+        SCOPED_TRACE(id);
+        scriptedPresenter().answerModal([&readings](QDialog &shown) {
+            auto *page = shown.findChild<TTestResultsPage *>();
+            EXPECT_NE(page, nullptr);
+            if (page)
+                yesno::readPage(*page, readings);
+            shown.findChild<QPushButton *>(QStringLiteral("OKBtn"))->click();
+            return shown.result();
+        });
+        window()
+            .Pedigree()
+            .getSymbol(indexOfID(id))
+            ->EditSymbolDetails(TIndDataForm::pgTestResults, false);
+    }
+    yesno::expectWords("data form's list", readings.listed);
+    yesno::expectWords("result dialog", readings.ticked);
+    EXPECT_EQ(yesno::storedRows(db), stored);
+    EXPECT_EQ(scriptedPresenter().pending(), 0u);
+    yesno::expectWords("drawing after the data form", yesno::wordsIn(paintedTexts().join(u'\n')));
 }

@@ -9,6 +9,7 @@
 #include "foundation/uHelp.h"
 #include "foundation/uMessageDialog.h"
 #include "foundation/uPresenter.h"
+#include "model/uResultReading.h"
 #include "ui_uTestResultForm.h"
 
 #include <QCheckBox>
@@ -59,9 +60,18 @@ QDate TTestResultForm::receivedDate(const QDate &picked, const QDate &testDate)
     return picked < testDate ? testDate : picked;
 }
 
-bool TTestResultForm::showsReceived(const QDateTime &received, const QDateTime &testDate)
+bool TTestResultForm::showsReceived(const QDateTime &received)
 {
-    return received.isValid() && !(received.date() < testDate.date());
+    // As the drawing and the report read it: a received date given, whatever the test's date.
+    return isTestDate(received.date());
+}
+
+bool TTestResultForm::showsPositive(const QString &value)
+{
+    if (value == positiveResultText())
+        return true;
+    const std::optional<QVariant> number = boundResultValue(value, QLocale());
+    return number && !number->isNull() && number->toDouble() == 1;
 }
 
 int TTestResultForm::execute()
@@ -127,8 +137,12 @@ void TTestResultForm::FormShow()
     fUi->TestDatePicker->setDate(TestDate.isValid() ? TestDate.date() : clockNow().date());
     fUi->ReceivedDatePicker->setDate(DateReceived.isValid() ? DateReceived.date()
                                                             : fUi->TestDatePicker->date());
-    fUi->ReceivedCheck->setChecked(showsReceived(DateReceived, TestDate));
+    fUi->ReceivedCheck->setChecked(showsReceived(DateReceived));
     fUi->DescriptionEdit->setText(Desc);
+    fShown = {fUi->TestDatePicker->date(),
+              fUi->ReceivedCheck->isChecked(),
+              fUi->ReceivedDatePicker->date(),
+              fUi->DescriptionEdit->text()};
 }
 
 int TTestResultForm::currentKind() const
@@ -144,10 +158,10 @@ void TTestResultForm::applyKindLayout()
     fUi->NoteLabel->setVisible(isBoolResult);
     fUi->ValueLabel->setVisible(!isBoolResult);
     fUi->ValueEdit->setVisible(!isBoolResult);
-    if (isBoolResult)
-        fUi->PositiveCheck->setChecked(Value == QLatin1String("1")
-                                       || Value == QLatin1String("+ve"));
-    else
+    if (isBoolResult) {
+        fShownPositive = showsPositive(Value);
+        fUi->PositiveCheck->setChecked(fShownPositive);
+    } else
         fUi->ValueEdit->setText(Value);
     fUi->TestDateLabel->setVisible(true);
     fUi->ReceivedDateLabel->setVisible(true);
@@ -185,18 +199,29 @@ void TTestResultForm::OKBtnClick()
                + QStringLiteral("\"\nmust be numeric!"));
         return;
     }
-    // 2.
+    // 2. An edited result keeps what the user left as it was shown: a test without a date
+    // is not given today's, and a received date is not moved.
     testID = fUi->TestCB->currentData().toInt();
-    TestDate = QDateTime(fUi->TestDatePicker->date(), QTime(0, 0));
-    DateReceived =
-        fUi->ReceivedCheck->isChecked() ? QDateTime(
-            receivedDate(fUi->ReceivedDatePicker->date(), fUi->TestDatePicker->date()), QTime(0, 0))
-                                        : QDateTime();
+    const bool testDateKept = !NewRecord && fUi->TestDatePicker->date() == fShown.testDay;
+    const bool receivedKept = testDateKept && fUi->ReceivedCheck->isChecked() == fShown.received
+                              && fUi->ReceivedDatePicker->date() == fShown.receivedDay;
+    const bool descriptionKept = !NewRecord && fUi->DescriptionEdit->text() == fShown.description;
+    if (!testDateKept)
+        TestDate = QDateTime(fUi->TestDatePicker->date(), QTime(0, 0));
+    if (!receivedKept)
+        DateReceived = fUi->ReceivedCheck->isChecked()
+                           ? QDateTime(receivedDate(fUi->ReceivedDatePicker->date(),
+                                                    fUi->TestDatePicker->date()),
+                                       QTime(0, 0))
+                           : QDateTime();
     isBoolResult = yesNo;
-    // 3.
+    // 3. The tick says only whether the value is 1: left as shown, the value stays what it was
+    // (a stored 12.5 reads "-ve" and is neither made 0 nor 1).
     if (yesNo) {
-        Value = fUi->PositiveCheck->isChecked() ? QStringLiteral("1") : QStringLiteral("0");
-        if (fUi->DescriptionEdit->text().isEmpty())
+        const bool positive = fUi->PositiveCheck->isChecked();
+        if (NewRecord || positive != fShownPositive || !boundResultValue(Value, QLocale()))
+            Value = positive ? QStringLiteral("1") : QStringLiteral("0");
+        if (fUi->DescriptionEdit->text().isEmpty() && !descriptionKept)
             fUi->DescriptionEdit->setText(kindDescription(currentKind()));
     } else {
         Value = value;

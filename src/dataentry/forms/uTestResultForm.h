@@ -28,7 +28,11 @@ public:
     ~TTestResultForm() override;
 
     int testID = 0;
-    /** The result as text: "1" or "0" for a yes/no test, else the number typed (may be empty). */
+    /**
+     * The result as text: a number in the workstation's form, or empty for none. OK makes a
+     * yes/no test's "1" or "0" when it is added or its tick was changed; an edited value whose
+     * tick was left as shown stays as given.
+     */
     QString Value;
     QString Desc;
     QDateTime TestDate;
@@ -47,8 +51,13 @@ public:
      * it is earlier (a result never comes before its test).
      */
     static QDate receivedDate(const QDate &picked, const QDate &testDate);
-    /** Whether a stored received date shows as ticked: set, and not before the test date. */
-    static bool showsReceived(const QDateTime &received, const QDateTime &testDate);
+    /**
+     * Whether a stored received date shows as ticked: a date given (`isTestDate`), as the
+     * drawing and the report read a result as received.
+     */
+    static bool showsReceived(const QDateTime &received);
+    /** Whether a value shows "Outcome +ve" ticked: exactly 1, or the word "+ve". */
+    static bool showsPositive(const QString &value);
 
 protected:
     /** OK: the entries are checked; a refusal is told and the form stays open. */
@@ -65,4 +74,13 @@ private:
     TDataConnection &fConnection;
     /** The description of each test kind, by its TestKindID. */
     QHash<int, QString> fKindDescriptions;
+    /** What editing showed, to tell what the user left as it was. */
+    struct TShown
+    {
+        QDate testDay;
+        bool received = false;
+        QDate receivedDay;
+        QString description;
+    } fShown;
+    bool fShownPositive = false;
 };

@@ -10,6 +10,7 @@
 #include "foundation/uDBErrors.h"
 #include "foundation/uDateDisplay.h"
 #include "model/uPedigree.h"
+#include "model/uResultReading.h"
 #include "model/uSymbols.h"
 #include "model/uTextFormats.h"
 #include "ui_uTestResultsPage.h"
@@ -21,6 +22,8 @@
 #include <QMetaType>
 #include <QPushButton>
 #include <QTableView>
+
+#include <limits>
 
 namespace {
 
@@ -40,21 +43,35 @@ QString localeNumberText(double value, int precision)
     return text.replace(QLatin1Char('.'), QLocale().decimalPoint());
 }
 
+/** The stored value of the row; invalid where the engine's statement reads none (Access). */
+QVariant storedValueOf(const TBoundQueryModel &rows, int row)
+{
+    return rows.fieldValue(row, QStringLiteral("TestResult"));
+}
+
+bool isYesNoRow(const TBoundQueryModel &rows, int row)
+{
+    return TTestResultForm::isYesNoKind(rows.fieldValue(row, QStringLiteral("TestKind")).toInt());
+}
+
 /**
- * A measured result keeps its number; a yes/no one reads "+ve" or "-ve" as the query gave, and
- * "awaited" when it is not positive and no result has been received, as the drawing reads it.
+ * A measured result keeps its number; a yes/no one reads as under the individual in the
+ * drawing and in the report: from its stored value and whether its result was received.
  */
 QVariant resultOf(const TBoundQueryModel &rows, int row, int precision)
 {
     const QVariant result = rows.fieldValue(row, QStringLiteral("Result"));
-    if (TTestResultForm::isYesNoKind(rows.fieldValue(row, QStringLiteral("TestKind")).toInt())) {
-        const bool received =
-            storedTestDate(rows.fieldValue(row, QStringLiteral("DateResultReceived"))).isValid();
-        if (received || result.toString() == QLatin1String("+ve"))
-            return result;
-        return QStringLiteral("awaited");
+    QVariant number = storedValueOf(rows, row);
+    if (isYesNoRow(rows, row)) {
+        // Access's statement reads no value beside its word, which says whether it is 1.
+        const double value =
+            number.isValid()
+                ? (number.isNull() ? std::numeric_limits<double>::quiet_NaN() : number.toDouble())
+                : (result.toString() == positiveResultText() ? 1 : 0);
+        return yesNoResultText(
+            value,
+            storedTestDate(rows.fieldValue(row, QStringLiteral("DateResultReceived"))).isValid());
     }
-    QVariant number = rows.fieldValue(row, QStringLiteral("TestResult"));
     if (!number.isValid())
         number = result;
     if (number.isNull())
@@ -62,6 +79,22 @@ QVariant resultOf(const TBoundQueryModel &rows, int row, int precision)
     bool isNumber = false;
     const double value = number.toString().toDouble(&isNumber);
     return isNumber ? QVariant(localeNumberText(value, precision)) : result;
+}
+
+/**
+ * The value the result dialog is given: the stored number in the workstation's form, empty for
+ * none. Access's statement gives only the word of a yes/no result: "1" for "+ve", else "0".
+ */
+QString dialogValueOf(const TBoundQueryModel &rows, int row)
+{
+    if (!isYesNoRow(rows, row))
+        return resultOf(rows, row, 15).toString();
+    const QVariant number = storedValueOf(rows, row);
+    if (!number.isValid())
+        return rows.fieldValue(row, QStringLiteral("Result")).toString() == positiveResultText()
+                   ? QStringLiteral("1")
+                   : QStringLiteral("0");
+    return number.isNull() ? QString() : localeNumberText(number.toDouble(), 15);
 }
 
 /** The grid's texts: numbers by formatGeneral, dates in the workstation's short format. */
@@ -245,7 +278,9 @@ bool TTestResultsPage::write(const std::function<bool(TPedigreeDBSource &)> &sta
     return written;
 }
 
-bool TTestResultsPage::writeEntry(TTestResultForm &form, int key)
+bool TTestResultsPage::writeEntry(TTestResultForm &form,
+                                  int key,
+                                  const std::optional<QVariant> &keptValue)
 {
     if (TPedigreeDataModule *module = dataModule())
         module->setSQLServerDateFormat(*connection());
@@ -253,7 +288,8 @@ bool TTestResultsPage::writeEntry(TTestResultForm &form, int key)
     entry.testID = form.testID;
     entry.testDate = form.TestDate;
     entry.received = form.DateReceived;
-    entry.value = boundResultValue(form.Value, QLocale()).value_or(QVariant());
+    entry.value =
+        keptValue ? *keptValue : boundResultValue(form.Value, QLocale()).value_or(QVariant());
     entry.description = boundDescription(form.Desc);
     return write([&](TPedigreeDBSource &source) {
         return form.NewRecord ? testResults::insertResult(source, key, fIndividualID, entry)
@@ -287,12 +323,28 @@ void TTestResultsPage::editResult()
     form.DateReceived =
         storedTestDate(fModel->fieldValue(row, QStringLiteral("DateResultReceived")));
     // The number in the workstation's own form, so that the box reads it back unchanged.
-    form.Value = resultOf(*fModel, row, 15).toString();
+    const QString given = dialogValueOf(*fModel, row);
+    form.Value = given;
     form.Desc = fModel->fieldValue(row, QStringLiteral("Description")).toString();
     const int key = fModel->fieldValue(row, QStringLiteral("IndividualTestID")).toInt();
+    const QVariant stored = storedValueOf(*fModel, row);
+    const int givenTest = form.testID;
+    const QString givenDescription = form.Desc;
+    const QDateTime givenDate = form.TestDate;
+    const QDateTime givenReceived = form.DateReceived;
     if (form.execute() != QDialog::Accepted)
         return;
-    writeEntry(form, key);
+    // OK on what the user left as it was shown writes nothing: the row stays as it is stored
+    // (a received date that stands for none included).
+    if (form.testID == givenTest && form.Value == given && form.Desc == givenDescription
+        && form.TestDate == givenDate && form.DateReceived == givenReceived)
+        return;
+    // A value the user left as it was is written back as it is stored: neither the yes/no tick
+    // nor a text of 15 digits gives back every stored number (12.5 is neither 1 nor 0).
+    writeEntry(form,
+               key,
+               form.Value == given && stored.isValid() ? std::optional<QVariant>(stored)
+                                                       : std::nullopt);
 }
 
 void TTestResultsPage::deleteResult()

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <QString>
+#include <QVariant>
 #include <QWidget>
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QIdentityProxyModel;
 class QLabel;
@@ -62,7 +64,10 @@ public:
     QLabel *note() const;
 
 private:
-    bool writeEntry(TTestResultForm &form, int key);
+    /** Writes what the dialog gave; `keptValue`, when given, is written in place of its value. */
+    bool writeEntry(TTestResultForm &form,
+                    int key,
+                    const std::optional<QVariant> &keptValue = std::nullopt);
     /** Runs a write of the results with the source that writes the family's rows. */
     bool write(const std::function<bool(TPedigreeDBSource &)> &statement);
     void reopen();

@@ -1,4 +1,5 @@
 #include "../TAdvancedSearchFamilies.h"
+#include "../TYesNoReadings.h"
 #include "TPedigreeModuleMariaDb.h"
 #include "dataentry/uAdvancedSearch.h"
 
@@ -167,6 +168,16 @@ TEST_F(AdvancedSearchMariaDb, AYesNoResultNotReceivedListsAsAwaited)
 {
     EXPECT_EQ(wizardfixtures::listedResults(run(wizardfixtures::screenResultsStatement(target()))),
               wizardfixtures::kScreenListed);
+}
+
+// Each stored value of a yes/no test against each received date, 31 December 1899 included,
+// lists the word the drawing and the data form read for it.
+TEST_F(AdvancedSearchMariaDb, EveryYesNoResultListsTheWordItReadsEverywhere)
+{
+    QSqlDatabase db = fModule->PedigreeDBConnection.database();
+    QString error;
+    ASSERT_TRUE(yesno::insertCases(db, {9601, 9604, 9606}, &error)) << error.toStdString();
+    yesno::expectWords("report", wizardfixtures::reportedResults(fModule->PedigreeDBConnection));
 }
 
 TEST_F(AdvancedSearchMariaDb, AWriteThatGetsThroughChangesNothing)

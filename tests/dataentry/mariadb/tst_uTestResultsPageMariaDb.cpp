@@ -1,3 +1,4 @@
+#include "../TYesNoReadings.h"
 #include "TPedigreeModuleMariaDb.h"
 #include "TScriptedPresenter.h"
 #include "admin/uUserDetails.h"
@@ -23,7 +24,8 @@
 #include <memory>
 
 // The page "Test results" on a pedigree database shared through the loopback MariaDB server:
-// the engine's form of the results statement, and a result added with a decimal comma.
+// the engine's form of the results statement, a result added with a decimal comma, and each
+// yes/no result read as everywhere else.
 
 namespace {
 
@@ -48,7 +50,8 @@ TEST_F(TestResultsMariaDb, theServerReadsTheResultsAndTakesANewOne)
     ASSERT_TRUE(read.ok()) << read.error.text().toStdString();
     EXPECT_EQ(read.query.record().count(), 10);
     ASSERT_TRUE(read.query.next());
-    EXPECT_EQ(read.query.value(QStringLiteral("Result")).toString(), QStringLiteral("+ve"));
+    // The fixture's BRCA1 screen holds 12.5: only 1 is positive.
+    EXPECT_EQ(read.query.value(QStringLiteral("Result")).toString(), QStringLiteral("-ve"));
     EXPECT_EQ(storedTestDate(read.query.value(QStringLiteral("TestDate"))).date(),
               QDate(2019, 3, 1));
     read.query.finish();
@@ -87,6 +90,27 @@ TEST_F(TestResultsMariaDb, theServerReadsTheResultsAndTakesANewOne)
                                        "Individual=10012"))
                      .isNull());
     page.closePage();
+}
+
+// Each stored value of a yes/no test against each received date, as the server gives them
+// back: the list and the result dialog read the word the drawing reads, and the dialog left
+// with OK stores nothing over it.
+TEST_F(TestResultsMariaDb, eachYesNoResultIsListedAndOpenedWithTheWordItReadsEverywhere)
+{
+    QSqlDatabase db = fModule->PedigreeDBConnection.database();
+    QString error;
+    ASSERT_TRUE(yesno::insertCases(db, {10012}, &error)) << error.toStdString();
+    const QMap<QString, QString> stored = yesno::storedRows(db);
+    TSymbol wife;
+    wife.setDBID(PedigreeDB, QStringLiteral("10012"));
+    TTestResultsPage page;
+    page.showIndividual(&wife, nullptr, false, nullptr);
+    yesno::TPageReadings readings;
+    yesno::readPage(page, readings);
+    yesno::expectWords("data form's list", readings.listed);
+    yesno::expectWords("result dialog", readings.ticked);
+    EXPECT_EQ(yesno::storedRows(db), stored);
+    EXPECT_EQ(scriptedPresenter().pending(), 0u);
 }
 
 TEST_F(TestResultsMariaDb, aServerDatabaseWithoutTheTestColumnsGetsThemAtOpening)
