@@ -20,12 +20,14 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
+#include <QStringList>
 #include <QTableView>
 #include <QVariant>
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace yesno {
@@ -157,11 +159,14 @@ inline void readPage(TTestResultsPage &page, TPageReadings &readings)
 {
     QAbstractItemModel &rows = *page.grid()->model();
     const auto testOf = [&rows](int row) { return rows.index(row, 1).data().toString(); };
+    QStringList tests;
     for (int row = 0; row < rows.rowCount(); ++row)
-        if (testOf(row).startsWith(QLatin1String("YN")))
+        if (testOf(row).startsWith(QLatin1String("YN"))) {
+            tests << testOf(row);
             readings.listed.insert(testOf(row), rows.index(row, 2).data().toString());
-    // The list is read again after each OK: each result is found by its test.
-    for (const QString &test : readings.listed.keys()) {
+        }
+    // The list is read again after each OK: each result of this page is found by its test.
+    for (const QString &test : std::as_const(tests)) {
         int row = 0;
         while (row < rows.rowCount() && testOf(row) != test)
             ++row;

@@ -1,12 +1,15 @@
 #pragma once
 
 #include <QImage>
+#include <QPointF>
 #include <QProcess>
+#include <QRectF>
 #include <QRegularExpression>
 #include <QSizeF>
 #include <QString>
 #include <QStringList>
 
+#include <utility>
 #include <vector>
 
 /**
@@ -47,6 +50,33 @@ inline QString pdfTextOf(const QString &file, int page, bool layout)
     if (!text.waitForFinished(60000))
         return {};
     return QString::fromUtf8(text.readAllStandardOutput());
+}
+
+/** The words of one page (from 1) with their boxes in points, as pdftotext finds them. */
+inline std::vector<std::pair<QString, QRectF>> pdfWords(const QString &file, int page)
+{
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"),
+               {QStringLiteral("-f"),
+                QString::number(page),
+                QStringLiteral("-l"),
+                QString::number(page),
+                QStringLiteral("-bbox"),
+                file,
+                QStringLiteral("-")});
+    std::vector<std::pair<QString, QRectF>> words;
+    if (!text.waitForFinished(60000))
+        return words;
+    static const QRegularExpression word(QStringLiteral(
+        R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re"));
+    auto it = word.globalMatch(QString::fromUtf8(text.readAllStandardOutput()));
+    while (it.hasNext()) {
+        const auto match = it.next();
+        const QPointF from(match.captured(1).toDouble(), match.captured(2).toDouble());
+        const QPointF to(match.captured(3).toDouble(), match.captured(4).toDouble());
+        words.emplace_back(match.captured(5), QRectF(from, to));
+    }
+    return words;
 }
 
 /** Each page's size in points, as pdfinfo reads the file. */

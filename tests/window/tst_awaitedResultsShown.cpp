@@ -8,7 +8,7 @@
 #include "model/uModelForms.h"
 
 #include <QPushButton>
-#include <QRegularExpression>
+#include <QString>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -37,15 +37,33 @@ protected:
         FormEditingInDatabase::TearDown();
     }
     /**
-     * The family printed from the preview to a PDF file, its text as laid out on the sheet with
-     * each run of blanks as one: the texts of people side by side stay apart.
+     * The family printed from the preview to a PDF file, read as each printed word with the word
+     * printed next after it on its line, a pair a line: the texts of people that stand side by
+     * side, or over one another, on the sheet stay apart.
      */
     QString printedText()
     {
         const QString path = fFolder.filePath(QStringLiteral("family.pdf"));
         printThroughPreview(*fWindow, path);
-        static const QRegularExpression blanks(QStringLiteral("\\s+"));
-        return pdfTextOf(path, 0, true).replace(blanks, QStringLiteral(" "));
+        QString pairs;
+        for (int page = 1; page <= int(pdfPageSizes(path).size()); ++page) {
+            const auto words = pdfWords(path, page);
+            for (const auto &[word, box] : words) {
+                // The next word of one line of text stands on the same baseline (its box has the
+                // same top and bottom), a blank after the word's end.
+                const QString *next = nullptr;
+                double gap = box.height();
+                for (const auto &[other, at] : words)
+                    if (qAbs(at.top() - box.top()) < 0.01 && qAbs(at.bottom() - box.bottom()) < 0.01
+                        && at.left() >= box.right() && at.left() - box.right() < gap) {
+                        next = &other;
+                        gap = at.left() - box.right();
+                    }
+                if (next)
+                    pairs += word + QLatin1Char(' ') + *next + QLatin1Char('\n');
+            }
+        }
+        return pairs;
     }
 
     const bool fShown = settings().showTestResults();

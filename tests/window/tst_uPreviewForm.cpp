@@ -111,33 +111,6 @@ QRect darkArea(const QImage &image, const QRect &within = QRect(), int threshold
     return area;
 }
 
-/** The words of one page with their boxes in points, as pdftotext finds them. */
-std::vector<std::pair<QString, QRectF>> pdfWords(const QString &file, int page)
-{
-    QProcess text;
-    text.start(QStringLiteral("pdftotext"),
-               {QStringLiteral("-f"),
-                QString::number(page),
-                QStringLiteral("-l"),
-                QString::number(page),
-                QStringLiteral("-bbox"),
-                file,
-                QStringLiteral("-")});
-    std::vector<std::pair<QString, QRectF>> words;
-    if (!text.waitForFinished(30000))
-        return words;
-    static const QRegularExpression word(QStringLiteral(
-        R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re"));
-    auto it = word.globalMatch(QString::fromUtf8(text.readAllStandardOutput()));
-    while (it.hasNext()) {
-        const auto match = it.next();
-        const QPointF from(match.captured(1).toDouble(), match.captured(2).toDouble());
-        const QPointF to(match.captured(3).toDouble(), match.captured(4).toDouble());
-        words.emplace_back(match.captured(5), QRectF(from, to));
-    }
-    return words;
-}
-
 /**
  * The text of a PDF file as pdftotext reads it, as a search finds it: Arabic letters come back in
  * their shaped (presentation) forms and ligatures as one character, the same letters under
