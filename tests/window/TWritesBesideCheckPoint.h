@@ -19,6 +19,7 @@
 #include "admin/forms/uInformationSourcesForm.h"
 #include "admin/forms/uLogOn.h"
 #include "admin/forms/uManifestationAnalysesForm.h"
+#include "admin/forms/uManifestationColourForm.h"
 #include "admin/forms/uUserDetailsForms.h"
 #include "admin/uUserDetails.h"
 #include "database/TFixtureFamilies.h"
@@ -271,6 +272,12 @@ inline std::vector<TWrite> writesBeside(TPedigreeDataModule &module,
          [] {
              TManifestationAnalysesForm analyses;
              analyses.SymbolsBtnClick();
+             return !scriptedPresenter().modals.empty();
+         }},
+        {"the diseases' default colours",
+         "Manifestations and Colours",
+         [] {
+             showManifestationColours(nullptr, false, nullptr);
              return !scriptedPresenter().modals.empty();
          }},
         {"the information sources",
