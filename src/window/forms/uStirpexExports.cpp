@@ -631,8 +631,7 @@ adminforms::TAdministrationForms administrationForms()
         form.execute();
     };
     forms.openers[QStringLiteral("EditMarkersAction")] = [](QWidget *owner) {
-        TGeneticMarkersForm form(owner, libraryDBSource());
-        presenter().execModal(form);
+        editGeneticMarkers(owner, libraryDBSource());
     };
     forms.openers[QStringLiteral("EditEthnicitiesAction")] = editEthnicities;
     forms.openers[QStringLiteral("EditAnalysesAction")] = editManifestationAnalyses;
@@ -752,7 +751,7 @@ bool userMayCreate(const QString &title)
  */
 bool databaseTakesRows(const QString &title, const TPedigreeDBSource &source)
 {
-    return !refusedBesideCheckPoint({source.pedigreeConnection()}, title);
+    return !refuseAndTellBesideCheckPoint({source.pedigreeConnection()}, title);
 }
 
 } // namespace
