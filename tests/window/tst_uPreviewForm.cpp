@@ -1732,13 +1732,37 @@ QImage renderedSvgFile(const QString &file)
 
 } // namespace
 
+/** One family of the outputs' places: where its note stands, and where the window is scrolled. */
+struct TPlacesCase
+{
+    const char *name;
+    int anchor; // 0 mother and 1 father (the top row), 2 daughter and 3 son (the bottom row)
+    TPoint deviation;
+    TPoint origin;
+};
+
+const TPlacesCase kPlacesCases[] = {
+    {"AboveTheTopRow", 0, {-40, -90}, {0, 0}},
+    {"AboveTheTopRowScrolled", 0, {-40, -90}, {300, 200}},
+    {"BelowTheBottomRow", 2, {-20, 60}, {0, 0}},
+    {"BelowTheBottomRowScrolled", 3, {-20, 60}, {300, 200}},
+    {"BesideTheFamily", 1, {70, -10}, {0, 0}},
+    {"BesideTheFamilyScrolled", 1, {70, -10}, {300, 200}},
+};
+
+class PedigreeFormPrintPlaces : public PedigreeFormPrint,
+                                public ::testing::WithParamInterface<TPlacesCase>
+{
+};
+
 // A two-line note anchored to an individual, above the top row, below the bottom row or beside
 // the family, with the generation numerals shown: in the window, scrolled or not, and in every
 // picture and print, the note and each numeral stand where the window at the origin shows them
 // against the family, as large (whole, nothing cut at an edge), and the prints' texts read back
 // with ink. Each output is read back: the pictures' pixels, the prints' pages at 300 dpi.
-TEST_F(PedigreeFormPrint, AnchoredNotesAndTheNumeralsStandWhereTheWindowShowsThemInEveryOutput)
+TEST_P(PedigreeFormPrintPlaces, AnchoredNotesAndTheNumeralsStandWhereTheWindowShowsThem)
 {
+    const TPlacesCase &c = GetParam();
     ::settings().setDisplayPedigreeDescription(false);
     ::settings().setPrintPopup(false);
     ::settings().setConsangShown(false);
@@ -1757,128 +1781,115 @@ TEST_F(PedigreeFormPrint, AnchoredNotesAndTheNumeralsStandWhereTheWindowShowsThe
     const QStringList noteWords = {
         QStringLiteral("Seen"), QStringLiteral("twice"), QStringLiteral("Tested")};
 
-    const struct
-    {
-        const char *name;
-        int anchor; // 0 mother and 1 father (the top row), 2 daughter and 3 son (the bottom row)
-        TPoint deviation;
-        TPoint origin;
-    } cases[] = {
-        {"above the top row", 0, {-40, -90}, {0, 0}},
-        {"above the top row, scrolled", 0, {-40, -90}, {300, 200}},
-        {"below the bottom row", 2, {-20, 60}, {0, 0}},
-        {"below the bottom row, scrolled", 3, {-20, 60}, {300, 200}},
-        {"beside the family", 1, {70, -10}, {0, 0}},
-        {"beside the family, scrolled", 1, {70, -10}, {300, 200}},
-    };
+    object().FreeObjects();
+    addPlacedPeople(pedigree(),
+                    {{female, -1, -1, 50, 40},
+                     {male, -1, -1, 70, 40},
+                     {female, 0, 1, 50, 60},
+                     {male, 0, 1, 70, 60}});
+    pedigree().setPositionsSetOnInput(true);
+    bool useGraph = false;
+    object().resetStructuredPedigree(true, useGraph);
+    ASSERT_EQ(pedigree().NumGenerations(), 2);
+    auto annotation = std::make_unique<TAnnotation>();
+    annotation->stream() = note;
+    annotation->setAnchorToSymbol(c.anchor);
+    annotation->setAnchorXDev(c.deviation.X);
+    annotation->setAnchorYDev(c.deviation.Y);
+    pedigree().addAnnotation(std::move(annotation));
+    // The family stands well inside the window, scrolled or not.
+    setDrawingOrigin(0, 0);
+    const TInkPlaces window = inkPlaces(windowPainting(*fForm));
+    ASSERT_FALSE(window.family.isEmpty());
+    // Both numerals whole in the window: "II" is more than one stroke wide.
+    ASSERT_FALSE(window.first.isEmpty());
+    ASSERT_GT(window.second.width(), window.first.width() * 3 / 2);
+
     QTemporaryDir folder;
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.name);
-        object().FreeObjects();
-        addPlacedPeople(pedigree(),
-                        {{female, -1, -1, 50, 40},
-                         {male, -1, -1, 70, 40},
-                         {female, 0, 1, 50, 60},
-                         {male, 0, 1, 70, 60}});
-        pedigree().setPositionsSetOnInput(true);
-        bool useGraph = false;
-        object().resetStructuredPedigree(true, useGraph);
-        ASSERT_EQ(pedigree().NumGenerations(), 2);
-        auto annotation = std::make_unique<TAnnotation>();
-        annotation->stream() = note;
-        annotation->setAnchorToSymbol(c.anchor);
-        annotation->setAnchorXDev(c.deviation.X);
-        annotation->setAnchorYDev(c.deviation.Y);
-        pedigree().addAnnotation(std::move(annotation));
-        // The family stands well inside the window, scrolled or not.
-        setDrawingOrigin(0, 0);
-        const TInkPlaces window = inkPlaces(windowPainting(*fForm));
-        ASSERT_FALSE(window.family.isEmpty());
-        // Both numerals whole in the window: "II" is more than one stroke wide.
-        ASSERT_FALSE(window.first.isEmpty());
-        ASSERT_GT(window.second.width(), window.first.width() * 3 / 2);
+    setDrawingOrigin(c.origin.X, c.origin.Y);
+    std::vector<std::pair<std::string, QImage>> outputs;
+    outputs.emplace_back("the window", windowPainting(*fForm));
+    for (const auto &[type, name] : {std::pair{soPNG, "drawing.png"},
+                                     std::pair{soBMP, "drawing.bmp"},
+                                     std::pair{soEMF, "drawing.svg"}}) {
+        const QString file = folder.filePath(QLatin1String(name));
+        scriptedPresenter().answerFile(file);
+        ASSERT_TRUE(fForm->saveDrawingAs(type, nullptr)) << name;
+        outputs.emplace_back(name, type == soEMF ? renderedSvgFile(file) : QImage(file));
+    }
+    const QString library = folder.filePath(QStringLiteral("library.png"));
+    fForm->exportPNGAnonymously(library);
+    outputs.emplace_back("the library's PNG", QImage(library));
+    {
+        QImage probe(1, 1, QImage::Format_RGB32);
+        TPainterCanvas measure(&probe);
+        QImage bitmap;
+        object().copyToBitmap(bitmap, measure);
+        outputs.emplace_back("copyToBitmap", bitmap);
+    }
+    for (const bool paged : {false, true}) {
+        const QString stem =
+            folder.filePath(paged ? QStringLiteral("paged") : QStringLiteral("fitted"));
+        const QString print = stem + QStringLiteral(".pdf");
+        const QString preview = stem + QStringLiteral("-preview.pdf");
+        printAndPreview(paged, print, preview);
+        EXPECT_EQ(drawingOrigin(), c.origin);
+        for (const QString &file : {print, preview}) {
+            const std::string name = QFileInfo(file).fileName().toStdString();
+            ASSERT_EQ(pdfPageSizes(file).size(), 1u) << name;
+            const QStringList shown = wordsWithInk(file, 1, folder.path());
+            for (const QString &word :
+                 noteWords + QStringList{QStringLiteral("I"), QStringLiteral("II")})
+                EXPECT_TRUE(shown.contains(word)) << name << ": " << word.toStdString();
+            const QString stem = QDir(folder.path()).filePath(QStringLiteral("colour"));
+            outputs.emplace_back(name, renderedPdfPage(file, 1, 300, false, stem));
+        }
+    }
 
-        setDrawingOrigin(c.origin.X, c.origin.Y);
-        std::vector<std::pair<std::string, QImage>> outputs;
-        outputs.emplace_back("the window", windowPainting(*fForm));
-        for (const auto &[type, name] : {std::pair{soPNG, "drawing.png"},
-                                         std::pair{soBMP, "drawing.bmp"},
-                                         std::pair{soEMF, "drawing.svg"}}) {
-            const QString file = folder.filePath(QLatin1String(name));
-            scriptedPresenter().answerFile(file);
-            ASSERT_TRUE(fForm->saveDrawingAs(type, nullptr)) << name;
-            outputs.emplace_back(name, type == soEMF ? renderedSvgFile(file) : QImage(file));
-        }
-        const QString library = folder.filePath(QStringLiteral("library.png"));
-        fForm->exportPNGAnonymously(library);
-        outputs.emplace_back("the library's PNG", QImage(library));
-        {
-            QImage probe(1, 1, QImage::Format_RGB32);
-            TPainterCanvas measure(&probe);
-            QImage bitmap;
-            object().copyToBitmap(bitmap, measure);
-            outputs.emplace_back("copyToBitmap", bitmap);
-        }
-        for (const bool paged : {false, true}) {
-            const QString stem =
-                folder.filePath(paged ? QStringLiteral("paged") : QStringLiteral("fitted"));
-            const QString print = stem + QStringLiteral(".pdf");
-            const QString preview = stem + QStringLiteral("-preview.pdf");
-            printAndPreview(paged, print, preview);
-            EXPECT_EQ(drawingOrigin(), c.origin);
-            for (const QString &file : {print, preview}) {
-                const std::string name = QFileInfo(file).fileName().toStdString();
-                ASSERT_EQ(pdfPageSizes(file).size(), 1u) << name;
-                const QStringList shown = wordsWithInk(file, 1, folder.path());
-                for (const QString &word :
-                     noteWords + QStringList{QStringLiteral("I"), QStringLiteral("II")})
-                    EXPECT_TRUE(shown.contains(word)) << name << ": " << word.toStdString();
-                const QString stem = QDir(folder.path()).filePath(QStringLiteral("colour"));
-                outputs.emplace_back(name, renderedPdfPage(file, 1, 300, false, stem));
-            }
-        }
-
-        for (const auto &[name, image] : outputs) {
-            SCOPED_TRACE(name);
-            ASSERT_FALSE(image.isNull());
-            const TInkPlaces shown = inkPlaces(image);
-            ASSERT_FALSE(shown.family.isEmpty());
-            // Drawing pixels to the output's: the family's ink is the window's, at the output's
-            // scale.
-            const double scaleX = double(shown.family.width()) / window.family.width();
-            const double scaleY = double(shown.family.height()) / window.family.height();
-            for (const auto &[mark, expected, what] :
-                 {std::tuple{shown.note, window.note, "the note"},
-                  std::tuple{shown.first, window.first, "I"},
-                  std::tuple{shown.second, window.second, "II"}}) {
-                SCOPED_TRACE(what);
-                ASSERT_FALSE(mark.isEmpty()) << "no ink";
-                // Inside the output, clear of its edges.
-                EXPECT_GT(mark.left(), 0);
-                EXPECT_GT(mark.top(), 0);
-                EXPECT_LT(mark.right(), image.width() - 1);
-                EXPECT_LT(mark.bottom(), image.height() - 1);
-                const auto from = [](int at, int family, double scale) {
-                    return (at - family) / scale;
-                };
-                constexpr double kPixels = 3.0;
-                EXPECT_NEAR(from(mark.left(), shown.family.left(), scaleX),
-                            expected.left() - window.family.left(),
-                            kPixels);
-                EXPECT_NEAR(from(mark.right() + 1, shown.family.left(), scaleX),
-                            expected.right() + 1 - window.family.left(),
-                            kPixels);
-                EXPECT_NEAR(from(mark.top(), shown.family.top(), scaleY),
-                            expected.top() - window.family.top(),
-                            kPixels);
-                EXPECT_NEAR(from(mark.bottom() + 1, shown.family.top(), scaleY),
-                            expected.bottom() + 1 - window.family.top(),
-                            kPixels);
-            }
+    for (const auto &[name, image] : outputs) {
+        SCOPED_TRACE(name);
+        ASSERT_FALSE(image.isNull());
+        const TInkPlaces shown = inkPlaces(image);
+        ASSERT_FALSE(shown.family.isEmpty());
+        // Drawing pixels to the output's: the family's ink is the window's, at the output's
+        // scale.
+        const double scaleX = double(shown.family.width()) / window.family.width();
+        const double scaleY = double(shown.family.height()) / window.family.height();
+        for (const auto &[mark, expected, what] : {std::tuple{shown.note, window.note, "the note"},
+                                                   std::tuple{shown.first, window.first, "I"},
+                                                   std::tuple{shown.second, window.second, "II"}}) {
+            SCOPED_TRACE(what);
+            ASSERT_FALSE(mark.isEmpty()) << "no ink";
+            // Inside the output, clear of its edges.
+            EXPECT_GT(mark.left(), 0);
+            EXPECT_GT(mark.top(), 0);
+            EXPECT_LT(mark.right(), image.width() - 1);
+            EXPECT_LT(mark.bottom(), image.height() - 1);
+            const auto from = [](int at, int family, double scale) {
+                return (at - family) / scale;
+            };
+            constexpr double kPixels = 3.0;
+            EXPECT_NEAR(from(mark.left(), shown.family.left(), scaleX),
+                        expected.left() - window.family.left(),
+                        kPixels);
+            EXPECT_NEAR(from(mark.right() + 1, shown.family.left(), scaleX),
+                        expected.right() + 1 - window.family.left(),
+                        kPixels);
+            EXPECT_NEAR(from(mark.top(), shown.family.top(), scaleY),
+                        expected.top() - window.family.top(),
+                        kPixels);
+            EXPECT_NEAR(from(mark.bottom() + 1, shown.family.top(), scaleY),
+                        expected.bottom() + 1 - window.family.top(),
+                        kPixels);
         }
     }
     setDrawingOrigin(0, 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Notes,
+                         PedigreeFormPrintPlaces,
+                         ::testing::ValuesIn(kPlacesCases),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(PedigreeFormPrint, WarnsOfUnsetConsanguinityAndSources)
 {
