@@ -1739,15 +1739,20 @@ struct TPlacesCase
     int anchor; // 0 mother and 1 father (the top row), 2 daughter and 3 son (the bottom row)
     TPoint deviation;
     TPoint origin;
+    // The family in the drawing's first column, as a load leaves it, with a long name under the
+    // mother: the drawing reaches the window's left edge (scrolled only downwards, it stays there).
+    bool nameUnderLeftmost;
 };
 
 const TPlacesCase kPlacesCases[] = {
-    {"AboveTheTopRow", 0, {-40, -90}, {0, 0}},
-    {"AboveTheTopRowScrolled", 0, {-40, -90}, {300, 200}},
-    {"BelowTheBottomRow", 2, {-20, 60}, {0, 0}},
-    {"BelowTheBottomRowScrolled", 3, {-20, 60}, {300, 200}},
-    {"BesideTheFamily", 1, {70, -10}, {0, 0}},
-    {"BesideTheFamilyScrolled", 1, {70, -10}, {300, 200}},
+    {"AboveTheTopRow", 0, {-40, -90}, {0, 0}, false},
+    {"AboveTheTopRowScrolled", 0, {-40, -90}, {300, 200}, false},
+    {"BelowTheBottomRow", 2, {-20, 60}, {0, 0}, false},
+    {"BelowTheBottomRowScrolled", 3, {-20, 60}, {300, 200}, false},
+    {"BesideTheFamily", 1, {70, -10}, {0, 0}, false},
+    {"BesideTheFamilyScrolled", 1, {70, -10}, {300, 200}, false},
+    {"NameUnderTheLeftmostSymbol", 1, {70, -10}, {0, 0}, true},
+    {"NameUnderTheLeftmostSymbolScrolled", 1, {70, -10}, {0, 200}, true},
 };
 
 class PedigreeFormPrintPlaces : public PedigreeFormPrint,
@@ -1756,10 +1761,11 @@ class PedigreeFormPrintPlaces : public PedigreeFormPrint,
 };
 
 // A two-line note anchored to an individual, above the top row, below the bottom row or beside
-// the family, with the generation numerals shown: in the window, scrolled or not, and in every
-// picture and print, the note and each numeral stand where the window at the origin shows them
-// against the family, as large (whole, nothing cut at an edge), and the prints' texts read back
-// with ink. Each output is read back: the pictures' pixels, the prints' pages at 300 dpi.
+// the family, with the generation numerals shown, also where a name under the leftmost symbol
+// takes the drawing's left edge: in the window, scrolled or not, and in every picture and print,
+// the note and each numeral stand where the window at the origin shows them against the family,
+// as large (whole, nothing cut at an edge), and the prints' texts read back with ink. Each output
+// is read back: the pictures' pixels, the prints' pages at 300 dpi.
 TEST_P(PedigreeFormPrintPlaces, AnchoredNotesAndTheNumeralsStandWhereTheWindowShowsThem)
 {
     const TPlacesCase &c = GetParam();
@@ -1771,6 +1777,8 @@ TEST_P(PedigreeFormPrintPlaces, AnchoredNotesAndTheNumeralsStandWhereTheWindowSh
     ::settings().setBkColour(clWhite);
     ::settings().setScaling(1.0f);
     ::settings().setShowRomanNumeralsOnPrintout(true);
+    ::settings().setShowFirstName(true);
+    ::settings().textFont().Color = clBlack; // the name is the family's ink
     TFont &heading = ::settings().headingFont();
     heading.Name = QStringLiteral("Liberation Sans");
     heading.setSize(28);
@@ -1782,11 +1790,15 @@ TEST_P(PedigreeFormPrintPlaces, AnchoredNotesAndTheNumeralsStandWhereTheWindowSh
         QStringLiteral("Seen"), QStringLiteral("twice"), QStringLiteral("Tested")};
 
     object().FreeObjects();
+    const int left = c.nameUnderLeftmost ? 12 : 50;
     addPlacedPeople(pedigree(),
-                    {{female, -1, -1, 50, 40},
-                     {male, -1, -1, 70, 40},
-                     {female, 0, 1, 50, 60},
-                     {male, 0, 1, 70, 60}});
+                    {{female, -1, -1, left, 40},
+                     {male, -1, -1, left + 20, 40},
+                     {female, 0, 1, left, 60},
+                     {male, 0, 1, left + 20, 60}});
+    if (c.nameUnderLeftmost)
+        pedigree().getSymbol(0)->setFirstName(
+            QStringLiteral("Wolfeschlegelsteinhausenbergerdorffwelchevoralternwarengewissenhaft"));
     pedigree().setPositionsSetOnInput(true);
     bool useGraph = false;
     object().resetStructuredPedigree(true, useGraph);
@@ -1797,13 +1809,16 @@ TEST_P(PedigreeFormPrintPlaces, AnchoredNotesAndTheNumeralsStandWhereTheWindowSh
     annotation->setAnchorXDev(c.deviation.X);
     annotation->setAnchorYDev(c.deviation.Y);
     pedigree().addAnnotation(std::move(annotation));
-    // The family stands well inside the window, scrolled or not.
+    // The family stands inside the window, scrolled or not.
     setDrawingOrigin(0, 0);
     const TInkPlaces window = inkPlaces(windowPainting(*fForm));
     ASSERT_FALSE(window.family.isEmpty());
     // Both numerals whole in the window: "II" is more than one stroke wide.
     ASSERT_FALSE(window.first.isEmpty());
     ASSERT_GT(window.second.width(), window.first.width() * 3 / 2);
+    if (c.nameUnderLeftmost) {
+        ASSERT_LT(window.family.left(), 20) << "the drawing reaches the window's left edge";
+    }
 
     QTemporaryDir folder;
     setDrawingOrigin(c.origin.X, c.origin.Y);
