@@ -1947,3 +1947,187 @@ TEST_F(PedigreeFormPrint, TheActionsStayWithoutAPrinterQueue)
     EXPECT_TRUE(fForm->PrintPreviewAction()->toolTip().indexOf(QStringLiteral("Not available"))
                 < 0);
 }
+
+// The paged preview shows the information box as the paged print's first sheet lays it out: a
+// family over several sheets whose box has one line in each column, too wide side by side on the
+// page, so that the print gives each line a row of its own. Each line stands in the preview where
+// it stands on paper, against its page.
+TEST_F(PedigreeFormPrint, ThePagedPreviewsBoxIsLaidOutAsThePrintsFirstSheet)
+{
+    TViewAttributes &settings = ::settings();
+    settings.setPrintPopup(false);
+    settings.setDisplayPedigreeDescription(true);
+    for (auto setter : {&TViewAttributes::setPedNum,
+                        &TViewAttributes::setPedName,
+                        &TViewAttributes::setPedCreated,
+                        &TViewAttributes::setPedCreatedBy,
+                        &TViewAttributes::setPedUpdated,
+                        &TViewAttributes::setPedUpdatedBy,
+                        &TViewAttributes::setConsangShown,
+                        &TViewAttributes::setInfoSrc})
+        (settings.*setter)(false);
+    for (auto setter : {&TViewAttributes::setPedSize,
+                        &TViewAttributes::setEthnic,
+                        &TViewAttributes::setPedDatePrinted})
+        (settings.*setter)(true);
+    object().FreeObjects();
+    addPlacedPeople(pedigree(), {{female, -1, -1, 20, 40}, {male, -1, -1, 220, 40}});
+    pedigree().setPositionsSetOnInput(true);
+    bool useGraph = false;
+    object().resetStructuredPedigree(true, useGraph);
+
+    QTemporaryDir folder;
+    const QString print = folder.filePath(QStringLiteral("paged.pdf"));
+    const QString preview = folder.filePath(QStringLiteral("paged-preview.pdf"));
+    printToPdf(fForm->printer(), print);
+    fForm->printer().setPageOrientation(QPageLayout::Portrait);
+    QRectF firstPageBox; // in the preview's points
+    printFromPreview(*fForm, [&](TPreviewForm &form) {
+        form.ShowActionExecute();
+        paintPreview(form, preview);
+        const int n = std::max(form.xPages(), form.yPages());
+        const double toPoints = 72.0 / TViewAttributes::screenPixelsPerInch();
+        firstPageBox = QRectF((form.width() - form.sPageWidth()) / 2 * toPoints,
+                              (form.height() - form.sPageHeight() - 50) * toPoints,
+                              form.sPageWidth() / n * toPoints,
+                              form.sPageHeight() / n * toPoints);
+        EXPECT_GE(form.xPages(), 2) << "the family runs over several sheets";
+    });
+    const std::vector<QSizeF> sheets = pdfPageSizes(print);
+    ASSERT_GE(sheets.size(), 2u);
+    // The printable part of the first sheet, inside its margins of 25 mm.
+    const double margin = 25 / 25.4 * 72;
+    const QRectF page(
+        margin, margin, sheets.front().width() - 2 * margin, sheets.front().height() - 2 * margin);
+    // Where each line's label stands, against its page.
+    const auto labels = [](const QString &file, const QRectF &within) {
+        std::map<QString, QPointF> found;
+        for (const auto &[word, box] : pdfWords(file, 1))
+            if ((word == QLatin1String("size:") || word == QLatin1String("Ethnicities:")
+                 || word == QLatin1String("printed:"))
+                && within.contains(box.center()))
+                found[word] = QPointF((box.left() - within.left()) / within.width(),
+                                      (box.top() - within.top()) / within.height());
+        return found;
+    };
+    const std::map<QString, QPointF> onPaper = labels(print, page);
+    const std::map<QString, QPointF> shown = labels(preview, firstPageBox);
+    ASSERT_EQ(onPaper.size(), 3u);
+    ASSERT_EQ(shown.size(), 3u) << "the preview's box";
+    // On paper a row each, one below the other.
+    EXPECT_LT(onPaper.at(QStringLiteral("size:")).y(),
+              onPaper.at(QStringLiteral("Ethnicities:")).y());
+    EXPECT_LT(onPaper.at(QStringLiteral("Ethnicities:")).y(),
+              onPaper.at(QStringLiteral("printed:")).y());
+    for (const auto &[label, at] : onPaper) {
+        SCOPED_TRACE(label.toStdString());
+        EXPECT_NEAR(shown.at(label).x(), at.x(), 0.02);
+        EXPECT_NEAR(shown.at(label).y(), at.y(), 0.01);
+    }
+}
+
+// A family of eight with a two-line note whose box reaches past its lines, below the family or
+// far to its right, printed from the paged preview: sheets on which nothing of the drawing falls
+// (below the family, or between it and the note) are neither printed nor shown. Every printed
+// sheet has ink, the note's words are all printed, and the preview outlines as many sheets as
+// are printed, each with ink of its own.
+TEST_F(PedigreeFormPrint, NoSheetWithoutAnyOfTheDrawingIsPrintedOrShown)
+{
+    const struct
+    {
+        const char *name;
+        QPageLayout::Orientation orientation;
+        bool description;
+        TRect noteBox;
+        int printed;
+    } cases[] = {
+        {"the box reaches a row of sheets below the family", QPageLayout::Portrait, true,
+         {700, 950, 900, 1600}, 2},
+        {"the note stands a column of sheets right of the family", QPageLayout::Landscape, false,
+         {2700, 450, 3000, 520}, 2},
+    };
+    TViewAttributes &settings = ::settings();
+    settings.setPrintPopup(false);
+    settings.setScaling(1.0f);
+    settings.setConsangShown(false);
+    settings.setInfoSrc(false);
+    object().FreeObjects();
+    addPlacedPeople(pedigree(),
+                    {{female, -1, -1, 70, 40},
+                     {male, -1, -1, 90, 40},
+                     {female, 0, 1, 60, 60},
+                     {male, -1, -1, 80, 60},
+                     {male, 0, 1, 100, 60},
+                     {female, -1, -1, 120, 60},
+                     {female, 2, 3, 70, 80},
+                     {male, 4, 5, 110, 80}});
+    pedigree().setPositionsSetOnInput(true);
+    bool useGraph = false;
+    object().resetStructuredPedigree(true, useGraph);
+    pedigree().addAnnotation(std::make_unique<TAnnotation>());
+    TAnnotation &note = *pedigree().getAnnotation(0);
+    note.stream() = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fswiss Liberation Sans;}}\\f0\\fs24 "
+                    "Seen twice\\par Tested\\par}";
+    const QRgb green = toQColor(32768).rgb(); // the page outlines
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        settings.setDisplayPedigreeDescription(c.description);
+        // Its lines at the box's corner; the box as the window last recorded it, larger.
+        note.setPX(c.noteBox.Left);
+        note.setPY(c.noteBox.Top);
+        note.copyPosition();
+        note.setObjectRect(c.noteBox);
+        QTemporaryDir folder;
+        const QString print = folder.filePath(QStringLiteral("paged.pdf"));
+        printToPdf(fForm->printer(), print);
+        fForm->printer().setPageOrientation(c.orientation);
+        QImage painted;
+        QRect pageBox; // one sheet's box in the preview
+        int columns = 0;
+        int rows = 0;
+        printFromPreview(*fForm, [&](TPreviewForm &form) {
+            form.ShowActionExecute();
+            painted = QImage(form.size(), QImage::Format_RGB32);
+            painted.fill(Qt::white);
+            QPainter painter(&painted);
+            form.FormPaint(painter);
+            columns = form.xPages();
+            rows = form.yPages();
+            const int n = std::max(columns, rows);
+            pageBox = QRect((form.width() - form.sPageWidth()) / 2,
+                            form.height() - form.sPageHeight() - 50,
+                            form.sPageWidth() / n,
+                            form.sPageHeight() / n);
+        });
+        const int sheets = int(pdfPageSizes(print).size());
+        EXPECT_EQ(sheets, c.printed);
+        for (int sheet = 1; sheet <= sheets; ++sheet)
+            EXPECT_FALSE(darkArea(pdfPage(print, sheet, folder.path(), 50), QRect(), 240).isEmpty())
+                << "sheet " << sheet << " has no ink";
+        static const QRegularExpression blanks(QStringLiteral("\\s+"));
+        EXPECT_TRUE(searchedText(print).remove(blanks).contains(QStringLiteral("SeentwiceTested")));
+
+        // The preview: a sheet is shown where its four sides are outlined, and has ink inside.
+        EXPECT_GT(columns * rows, 0);
+        int shown = 0;
+        for (int row = 0; row < rows; ++row)
+            for (int column = 0; column < columns; ++column) {
+                const QRect box = pageBox.translated(column * pageBox.width(), row * pageBox.height());
+                const QPoint middle = box.center();
+                const bool outlined = painted.pixel(middle.x(), box.top()) == green
+                                      && painted.pixel(middle.x(), box.bottom() + 1) == green
+                                      && painted.pixel(box.left(), middle.y()) == green
+                                      && painted.pixel(box.right() + 1, middle.y()) == green;
+                if (!outlined)
+                    continue;
+                ++shown;
+                bool ink = false;
+                for (int y = box.top() + 2; y < box.bottom() - 1 && !ink; ++y)
+                    for (int x = box.left() + 2; x < box.right() - 1 && !ink; ++x)
+                        ink = painted.pixel(x, y) != green && qGray(painted.pixel(x, y)) < 200;
+                EXPECT_TRUE(ink) << "the preview's sheet at row " << row + 1 << ", column "
+                                 << column + 1 << " has no ink";
+            }
+        EXPECT_EQ(shown, sheets) << "the preview shows the sheets printed";
+    }
+}
