@@ -154,22 +154,25 @@ private:
 
 /**
  * The paint engine the whole picture is played on once: it hands each operation, with the
- * state it is drawn in, to the painters of the cells it may touch.
+ * state it is drawn in, to the painters of the cells it may touch. Without cells to record into
+ * it only marks the cells an operation may touch.
  */
 class TCuttingEngine final : public QPaintEngine
 {
 public:
-    TCuttingEngine(std::vector<QPicture> &cells,
+    TCuttingEngine(std::vector<QPicture> *cells,
+                   std::vector<bool> &touched,
                    const std::vector<int> &lefts,
                    const std::vector<int> &tops,
                    int dpiX,
                    int dpiY)
         : QPaintEngine(QPaintEngine::AllFeatures)
         , fCells(cells)
+        , fTouched(touched)
         , fLefts(lefts)
         , fTops(tops)
-        , fPainters(cells.size())
-        , fSynced(cells.size(), 0)
+        , fPainters(cells ? cells->size() : 0)
+        , fSynced(fPainters.size(), 0)
         , fTextLayout(dpiX, dpiY)
     {}
 
@@ -286,7 +289,9 @@ public:
         // item's own, which is a fallback face's where that face stands taller than the font.
         const double shift = item.ascent() - QFontMetrics(item.font()).ascent();
         const QPointF recordedAt(at.x(), at.y() - shift);
-        if (const std::optional<double> width = recordedJustification(item)) {
+        // Only a recorded part needs the width a justified line is written to.
+        if (const std::optional<double> width =
+                fCells ? recordedJustification(item) : std::optional<double>()) {
             // Written as the picture plays it, in a box of the width that records the line's
             // own: the part plays it as the whole picture does.
             const QRectF line(QPointF(recordedAt.x(), recordedAt.y() - item.ascent()),
@@ -392,14 +397,19 @@ private:
         const auto [firstRow, lastRow] =
             banding::meetingRange(touched.top(), touched.bottom(), fTops, kEndless);
         for (std::size_t row = firstRow; row < lastRow; ++row)
-            for (std::size_t column = firstColumn; column < lastColumn; ++column)
-                draw(painterOf(row * fLefts.size() + column));
+            for (std::size_t column = firstColumn; column < lastColumn; ++column) {
+                const std::size_t cell = row * fLefts.size() + column;
+                fTouched[cell] = true;
+                if (fCells)
+                    draw(painterOf(cell));
+            }
     }
 
     // The cell's painter, told what of the state changed since it last drew.
     QPainter &painterOf(std::size_t cell);
 
-    std::vector<QPicture> &fCells;
+    std::vector<QPicture> *fCells; // none: the cells touched are marked only
+    std::vector<bool> &fTouched;
     const std::vector<int> &fLefts;
     const std::vector<int> &fTops;
     std::vector<std::unique_ptr<QPainter>> fPainters;
@@ -497,7 +507,7 @@ QPainter &TCuttingEngine::painterOf(std::size_t cell)
 {
     std::unique_ptr<QPainter> &painter = fPainters[cell];
     if (!painter)
-        painter = std::make_unique<QPainter>(&fCells[cell]);
+        painter = std::make_unique<QPainter>(&(*fCells)[cell]);
     QPainter &p = *painter;
     const unsigned synced = fSynced[cell];
     if (synced == fVersion)
@@ -559,16 +569,16 @@ private:
     TCuttingEngine &fEngine;
 };
 
-} // namespace
-
-TPictureCells::TPictureCells(const QPicture &picture, std::vector<int> lefts, std::vector<int> tops)
-    : fLefts(std::move(lefts))
-    , fTops(std::move(tops))
-    , fCells(fLefts.size() * fTops.size())
+/** Plays the picture once on the cutting engine, recording into `cells` where there are any. */
+std::vector<bool> cutPicture(const QPicture &picture,
+                             std::vector<QPicture> *cells,
+                             const std::vector<int> &lefts,
+                             const std::vector<int> &tops)
 {
-    if (fCells.empty())
-        return;
-    TCuttingEngine engine(fCells, fLefts, fTops, picture.logicalDpiX(), picture.logicalDpiY());
+    std::vector<bool> touched(lefts.size() * tops.size(), false);
+    if (touched.empty())
+        return touched;
+    TCuttingEngine engine(cells, touched, lefts, tops, picture.logicalDpiX(), picture.logicalDpiY());
     // At the picture's own resolution the player adds no scale of its own, so the operations
     // come in the picture's coordinates.
     TCuttingDevice device(engine, picture.logicalDpiX(), picture.logicalDpiY());
@@ -576,9 +586,27 @@ TPictureCells::TPictureCells(const QPicture &picture, std::vector<int> lefts, st
     QPicture played = picture; // shares the recording; playing it is not const
     played.play(&painter);
     painter.end();
+    return touched;
+}
+
+} // namespace
+
+TPictureCells::TPictureCells(const QPicture &picture, std::vector<int> lefts, std::vector<int> tops)
+    : fLefts(std::move(lefts))
+    , fTops(std::move(tops))
+    , fCells(fLefts.size() * fTops.size())
+{
+    cutPicture(picture, &fCells, fLefts, fTops);
 }
 
 const QPicture &TPictureCells::cell(std::size_t column, std::size_t row) const
 {
     return fCells[row * fLefts.size() + column];
+}
+
+std::vector<bool> TPictureCells::touchedCells(const QPicture &picture,
+                                              const std::vector<int> &lefts,
+                                              const std::vector<int> &tops)
+{
+    return cutPicture(picture, nullptr, lefts, tops);
 }

@@ -29,6 +29,14 @@ public:
     /** The part of the cell in the column and row (from 0). */
     const QPicture &cell(std::size_t column, std::size_t row) const;
 
+    /**
+     * Whether the picture cut so would put anything in each cell, row by row: the cells an
+     * operation may touch, as the parts take them, without recording the parts.
+     */
+    static std::vector<bool> touchedCells(const QPicture &picture,
+                                          const std::vector<int> &lefts,
+                                          const std::vector<int> &tops);
+
 private:
     std::vector<int> fLefts;
     std::vector<int> fTops;

@@ -262,10 +262,11 @@ void TPedigreeBox::Draw(TCanvas &canvas, eOutput outputType, bool prelim)
         // own across the whole box, cut with an ellipsis where even that is too narrow.
         const bool onPage = canvasWidth > 0;
         const int columnWidth = inner / 3 - m;
-        const bool sideBySide =
+        const bool sideBySide = fFollowedLayout.value_or(
             !onPage || std::all_of(lines.cbegin(), lines.cend(), [&](const TBoxLine &line) {
                 return line.width <= columnWidth;
-            });
+            }));
+        fLinesSideBySide = sideBySide;
         const auto fitted = [&](const QString &text) {
             return onPage ? elidedToWidth(canvas, text, inner) : text;
         };

@@ -3,6 +3,8 @@
 #include "foundation/uScopedInstance.h"
 #include "model/uDrawnBoxes.h"
 
+#include <optional>
+
 class TPedigree;
 
 /**
@@ -41,6 +43,18 @@ public:
     /** The page width in pixels, for centring. */
     void setPageWidth(int width) { canvasWidth = width; }
 
+    /**
+     * How the last drawing (a trial layout too) laid the lines out: side by side in three
+     * columns, or each in a row of its own.
+     */
+    bool linesSideBySide() const { return fLinesSideBySide; }
+    /**
+     * Lays the lines out side by side or in rows as given, whatever they measure on the canvas;
+     * with none, as they measure. The preview draws the box far smaller than the page, where the
+     * texts round to other widths: it lays them out as the printed page does.
+     */
+    void followLayout(std::optional<bool> sideBySide) { fFollowedLayout = sideBySide; }
+
     /** The heading font's height plus four sub-heading lines, on this canvas. */
     int estimatedHeight(TCanvas &canvas) const;
     /**
@@ -55,6 +69,8 @@ private:
     int yOffset = 0;
     int xOffset = 0;
     int canvasWidth = 0;
+    bool fLinesSideBySide = true;
+    std::optional<bool> fFollowedLayout;
 
 public:
     // The box's edges as last drawn (a trial layout sets them too).

@@ -153,10 +153,13 @@ void TPedigree::draw(TCanvas &canvas,
     TViewAttributes &settings = ::settings();
     const int separationUnits = settings.SeparationUnits();
 
-    // Generation numerals, on every output.
+    // Generation numerals, on every output. Each starts at leftPos: measuring the drawing
+    // leaves the alignment of its texts (centred) on the canvas, which would put half of each
+    // numeral left of the drawing's edge on some outputs and not on others.
     if (settings.showRomanNumeralsOnPrintout()) {
         canvas.setFont(outputFont(settings.headingFont()));
         const int h = canvas.textHeight(QStringLiteral("MMM"));
+        const unsigned formerAlign = canvas.setTextAlign(taLeft | taTop);
         for (int i = 0; i < NumGenerations(); ++i) {
             TRomanGenerations &numeral = *fGenerationPos[std::size_t(i)];
             numeral.setPX(leftPos);
@@ -165,6 +168,7 @@ void TPedigree::draw(TCanvas &canvas,
             canvas.textOut(numeral.pX(), numeral.pY(), romanNumeral(i + 1));
             canvas.setBkMode(formerMode);
         }
+        canvas.setTextAlign(formerAlign);
     }
 
     settings.setCurrentCanvas(&canvas);

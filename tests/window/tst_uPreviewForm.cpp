@@ -1705,13 +1705,43 @@ QImage renderedSvgFile(const QString &file)
 
 } // namespace
 
-// A two-line note anchored to an individual, above the top row, below the bottom row or beside
-// the family, with the generation numerals shown: in the window, scrolled or not, and in every
-// picture and print, the note and each numeral stand where the window at the origin shows them
-// against the family, as large (whole, nothing cut at an edge), and the prints' texts read back
-// with ink. Each output is read back: the pictures' pixels, the prints' pages at 300 dpi.
-TEST_F(PedigreeFormPrint, AnchoredNotesAndTheNumeralsStandWhereTheWindowShowsThemInEveryOutput)
+/** One family of the outputs' places: where its note stands, and where the window is scrolled. */
+struct TPlacesCase
 {
+    const char *name;
+    int anchor; // 0 mother and 1 father (the top row), 2 daughter and 3 son (the bottom row)
+    TPoint deviation;
+    TPoint origin;
+    // The family in the drawing's first column, as a load leaves it, with a long name under the
+    // mother: the drawing reaches the window's left edge (scrolled only downwards, it stays there).
+    bool nameUnderLeftmost;
+};
+
+const TPlacesCase kPlacesCases[] = {
+    {"AboveTheTopRow", 0, {-40, -90}, {0, 0}, false},
+    {"AboveTheTopRowScrolled", 0, {-40, -90}, {300, 200}, false},
+    {"BelowTheBottomRow", 2, {-20, 60}, {0, 0}, false},
+    {"BelowTheBottomRowScrolled", 3, {-20, 60}, {300, 200}, false},
+    {"BesideTheFamily", 1, {70, -10}, {0, 0}, false},
+    {"BesideTheFamilyScrolled", 1, {70, -10}, {300, 200}, false},
+    {"NameUnderTheLeftmostSymbol", 1, {70, -10}, {0, 0}, true},
+    {"NameUnderTheLeftmostSymbolScrolled", 1, {70, -10}, {0, 200}, true},
+};
+
+class PedigreeFormPrintPlaces : public PedigreeFormPrint,
+                                public ::testing::WithParamInterface<TPlacesCase>
+{
+};
+
+// A two-line note anchored to an individual, above the top row, below the bottom row or beside
+// the family, with the generation numerals shown, also where a name under the leftmost symbol
+// takes the drawing's left edge: in the window, scrolled or not, and in every picture and print,
+// the note and each numeral stand where the window at the origin shows them against the family,
+// as large (whole, nothing cut at an edge), and the prints' texts read back with ink. Each output
+// is read back: the pictures' pixels, the prints' pages at 300 dpi.
+TEST_P(PedigreeFormPrintPlaces, AnchoredNotesAndTheNumeralsStandWhereTheWindowShowsThem)
+{
+    const TPlacesCase &c = GetParam();
     ::settings().setDisplayPedigreeDescription(false);
     ::settings().setPrintPopup(false);
     ::settings().setConsangShown(false);
@@ -1720,6 +1750,8 @@ TEST_F(PedigreeFormPrint, AnchoredNotesAndTheNumeralsStandWhereTheWindowShowsThe
     ::settings().setBkColour(clWhite);
     ::settings().setScaling(1.0f);
     ::settings().setShowRomanNumeralsOnPrintout(true);
+    ::settings().setShowFirstName(true);
+    ::settings().textFont().Color = clBlack; // the name is the family's ink
     TFont &heading = ::settings().headingFont();
     heading.Name = QStringLiteral("Liberation Sans");
     heading.setSize(28);
@@ -1730,128 +1762,122 @@ TEST_F(PedigreeFormPrint, AnchoredNotesAndTheNumeralsStandWhereTheWindowShowsThe
     const QStringList noteWords = {
         QStringLiteral("Seen"), QStringLiteral("twice"), QStringLiteral("Tested")};
 
-    const struct
-    {
-        const char *name;
-        int anchor; // 0 mother and 1 father (the top row), 2 daughter and 3 son (the bottom row)
-        TPoint deviation;
-        TPoint origin;
-    } cases[] = {
-        {"above the top row", 0, {-40, -90}, {0, 0}},
-        {"above the top row, scrolled", 0, {-40, -90}, {300, 200}},
-        {"below the bottom row", 2, {-20, 60}, {0, 0}},
-        {"below the bottom row, scrolled", 3, {-20, 60}, {300, 200}},
-        {"beside the family", 1, {70, -10}, {0, 0}},
-        {"beside the family, scrolled", 1, {70, -10}, {300, 200}},
-    };
+    object().FreeObjects();
+    const int left = c.nameUnderLeftmost ? 12 : 50;
+    addPlacedPeople(pedigree(),
+                    {{female, -1, -1, left, 40},
+                     {male, -1, -1, left + 20, 40},
+                     {female, 0, 1, left, 60},
+                     {male, 0, 1, left + 20, 60}});
+    if (c.nameUnderLeftmost)
+        pedigree().getSymbol(0)->setFirstName(
+            QStringLiteral("Wolfeschlegelsteinhausenbergerdorffwelchevoralternwarengewissenhaft"));
+    pedigree().setPositionsSetOnInput(true);
+    bool useGraph = false;
+    object().resetStructuredPedigree(true, useGraph);
+    ASSERT_EQ(pedigree().NumGenerations(), 2);
+    auto annotation = std::make_unique<TAnnotation>();
+    annotation->stream() = note;
+    annotation->setAnchorToSymbol(c.anchor);
+    annotation->setAnchorXDev(c.deviation.X);
+    annotation->setAnchorYDev(c.deviation.Y);
+    pedigree().addAnnotation(std::move(annotation));
+    // The family stands inside the window, scrolled or not.
+    setDrawingOrigin(0, 0);
+    const TInkPlaces window = inkPlaces(windowPainting(*fForm));
+    ASSERT_FALSE(window.family.isEmpty());
+    // Both numerals whole in the window: "II" is more than one stroke wide.
+    ASSERT_FALSE(window.first.isEmpty());
+    ASSERT_GT(window.second.width(), window.first.width() * 3 / 2);
+    if (c.nameUnderLeftmost) {
+        ASSERT_LT(window.family.left(), 20) << "the drawing reaches the window's left edge";
+    }
+
     QTemporaryDir folder;
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.name);
-        object().FreeObjects();
-        addPlacedPeople(pedigree(),
-                        {{female, -1, -1, 50, 40},
-                         {male, -1, -1, 70, 40},
-                         {female, 0, 1, 50, 60},
-                         {male, 0, 1, 70, 60}});
-        pedigree().setPositionsSetOnInput(true);
-        bool useGraph = false;
-        object().resetStructuredPedigree(true, useGraph);
-        ASSERT_EQ(pedigree().NumGenerations(), 2);
-        auto annotation = std::make_unique<TAnnotation>();
-        annotation->stream() = note;
-        annotation->setAnchorToSymbol(c.anchor);
-        annotation->setAnchorXDev(c.deviation.X);
-        annotation->setAnchorYDev(c.deviation.Y);
-        pedigree().addAnnotation(std::move(annotation));
-        // The family stands well inside the window, scrolled or not.
-        setDrawingOrigin(0, 0);
-        const TInkPlaces window = inkPlaces(windowPainting(*fForm));
-        ASSERT_FALSE(window.family.isEmpty());
-        // Both numerals whole in the window: "II" is more than one stroke wide.
-        ASSERT_FALSE(window.first.isEmpty());
-        ASSERT_GT(window.second.width(), window.first.width() * 3 / 2);
+    setDrawingOrigin(c.origin.X, c.origin.Y);
+    std::vector<std::pair<std::string, QImage>> outputs;
+    outputs.emplace_back("the window", windowPainting(*fForm));
+    for (const auto &[type, name] : {std::pair{soPNG, "drawing.png"},
+                                     std::pair{soBMP, "drawing.bmp"},
+                                     std::pair{soEMF, "drawing.svg"}}) {
+        const QString file = folder.filePath(QLatin1String(name));
+        scriptedPresenter().answerFile(file);
+        ASSERT_TRUE(fForm->saveDrawingAs(type, nullptr)) << name;
+        outputs.emplace_back(name, type == soEMF ? renderedSvgFile(file) : QImage(file));
+    }
+    const QString library = folder.filePath(QStringLiteral("library.png"));
+    fForm->exportPNGAnonymously(library);
+    outputs.emplace_back("the library's PNG", QImage(library));
+    {
+        QImage probe(1, 1, QImage::Format_RGB32);
+        TPainterCanvas measure(&probe);
+        QImage bitmap;
+        object().copyToBitmap(bitmap, measure);
+        outputs.emplace_back("copyToBitmap", bitmap);
+    }
+    for (const bool paged : {false, true}) {
+        const QString stem =
+            folder.filePath(paged ? QStringLiteral("paged") : QStringLiteral("fitted"));
+        const QString print = stem + QStringLiteral(".pdf");
+        const QString preview = stem + QStringLiteral("-preview.pdf");
+        printAndPreview(paged, print, preview);
+        EXPECT_EQ(drawingOrigin(), c.origin);
+        for (const QString &file : {print, preview}) {
+            const std::string name = QFileInfo(file).fileName().toStdString();
+            ASSERT_EQ(pdfPageSizes(file).size(), 1u) << name;
+            const QStringList shown = wordsWithInk(file, 1, folder.path());
+            for (const QString &word :
+                 noteWords + QStringList{QStringLiteral("I"), QStringLiteral("II")})
+                EXPECT_TRUE(shown.contains(word)) << name << ": " << word.toStdString();
+            const QString stem = QDir(folder.path()).filePath(QStringLiteral("colour"));
+            outputs.emplace_back(name, renderedPdfPage(file, 1, 300, false, stem));
+        }
+    }
 
-        setDrawingOrigin(c.origin.X, c.origin.Y);
-        std::vector<std::pair<std::string, QImage>> outputs;
-        outputs.emplace_back("the window", windowPainting(*fForm));
-        for (const auto &[type, name] : {std::pair{soPNG, "drawing.png"},
-                                         std::pair{soBMP, "drawing.bmp"},
-                                         std::pair{soEMF, "drawing.svg"}}) {
-            const QString file = folder.filePath(QLatin1String(name));
-            scriptedPresenter().answerFile(file);
-            ASSERT_TRUE(fForm->saveDrawingAs(type, nullptr)) << name;
-            outputs.emplace_back(name, type == soEMF ? renderedSvgFile(file) : QImage(file));
-        }
-        const QString library = folder.filePath(QStringLiteral("library.png"));
-        fForm->exportPNGAnonymously(library);
-        outputs.emplace_back("the library's PNG", QImage(library));
-        {
-            QImage probe(1, 1, QImage::Format_RGB32);
-            TPainterCanvas measure(&probe);
-            QImage bitmap;
-            object().copyToBitmap(bitmap, measure);
-            outputs.emplace_back("copyToBitmap", bitmap);
-        }
-        for (const bool paged : {false, true}) {
-            const QString stem =
-                folder.filePath(paged ? QStringLiteral("paged") : QStringLiteral("fitted"));
-            const QString print = stem + QStringLiteral(".pdf");
-            const QString preview = stem + QStringLiteral("-preview.pdf");
-            printAndPreview(paged, print, preview);
-            EXPECT_EQ(drawingOrigin(), c.origin);
-            for (const QString &file : {print, preview}) {
-                const std::string name = QFileInfo(file).fileName().toStdString();
-                ASSERT_EQ(pdfPageSizes(file).size(), 1u) << name;
-                const QStringList shown = wordsWithInk(file, 1, folder.path());
-                for (const QString &word :
-                     noteWords + QStringList{QStringLiteral("I"), QStringLiteral("II")})
-                    EXPECT_TRUE(shown.contains(word)) << name << ": " << word.toStdString();
-                const QString stem = QDir(folder.path()).filePath(QStringLiteral("colour"));
-                outputs.emplace_back(name, renderedPdfPage(file, 1, 300, false, stem));
-            }
-        }
-
-        for (const auto &[name, image] : outputs) {
-            SCOPED_TRACE(name);
-            ASSERT_FALSE(image.isNull());
-            const TInkPlaces shown = inkPlaces(image);
-            ASSERT_FALSE(shown.family.isEmpty());
-            // Drawing pixels to the output's: the family's ink is the window's, at the output's
-            // scale.
-            const double scaleX = double(shown.family.width()) / window.family.width();
-            const double scaleY = double(shown.family.height()) / window.family.height();
-            for (const auto &[mark, expected, what] :
-                 {std::tuple{shown.note, window.note, "the note"},
-                  std::tuple{shown.first, window.first, "I"},
-                  std::tuple{shown.second, window.second, "II"}}) {
-                SCOPED_TRACE(what);
-                ASSERT_FALSE(mark.isEmpty()) << "no ink";
-                // Inside the output, clear of its edges.
-                EXPECT_GT(mark.left(), 0);
-                EXPECT_GT(mark.top(), 0);
-                EXPECT_LT(mark.right(), image.width() - 1);
-                EXPECT_LT(mark.bottom(), image.height() - 1);
-                const auto from = [](int at, int family, double scale) {
-                    return (at - family) / scale;
-                };
-                constexpr double kPixels = 3.0;
-                EXPECT_NEAR(from(mark.left(), shown.family.left(), scaleX),
-                            expected.left() - window.family.left(),
-                            kPixels);
-                EXPECT_NEAR(from(mark.right() + 1, shown.family.left(), scaleX),
-                            expected.right() + 1 - window.family.left(),
-                            kPixels);
-                EXPECT_NEAR(from(mark.top(), shown.family.top(), scaleY),
-                            expected.top() - window.family.top(),
-                            kPixels);
-                EXPECT_NEAR(from(mark.bottom() + 1, shown.family.top(), scaleY),
-                            expected.bottom() + 1 - window.family.top(),
-                            kPixels);
-            }
+    for (const auto &[name, image] : outputs) {
+        SCOPED_TRACE(name);
+        ASSERT_FALSE(image.isNull());
+        const TInkPlaces shown = inkPlaces(image);
+        ASSERT_FALSE(shown.family.isEmpty());
+        // Drawing pixels to the output's: the family's ink is the window's, at the output's
+        // scale.
+        const double scaleX = double(shown.family.width()) / window.family.width();
+        const double scaleY = double(shown.family.height()) / window.family.height();
+        for (const auto &[mark, expected, what] : {std::tuple{shown.note, window.note, "the note"},
+                                                   std::tuple{shown.first, window.first, "I"},
+                                                   std::tuple{shown.second, window.second, "II"}}) {
+            SCOPED_TRACE(what);
+            ASSERT_FALSE(mark.isEmpty()) << "no ink";
+            // Inside the output, clear of its edges.
+            EXPECT_GT(mark.left(), 0);
+            EXPECT_GT(mark.top(), 0);
+            EXPECT_LT(mark.right(), image.width() - 1);
+            EXPECT_LT(mark.bottom(), image.height() - 1);
+            const auto from = [](int at, int family, double scale) {
+                return (at - family) / scale;
+            };
+            constexpr double kPixels = 3.0;
+            EXPECT_NEAR(from(mark.left(), shown.family.left(), scaleX),
+                        expected.left() - window.family.left(),
+                        kPixels);
+            EXPECT_NEAR(from(mark.right() + 1, shown.family.left(), scaleX),
+                        expected.right() + 1 - window.family.left(),
+                        kPixels);
+            EXPECT_NEAR(from(mark.top(), shown.family.top(), scaleY),
+                        expected.top() - window.family.top(),
+                        kPixels);
+            EXPECT_NEAR(from(mark.bottom() + 1, shown.family.top(), scaleY),
+                        expected.bottom() + 1 - window.family.top(),
+                        kPixels);
         }
     }
     setDrawingOrigin(0, 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Notes,
+                         PedigreeFormPrintPlaces,
+                         ::testing::ValuesIn(kPlacesCases),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(PedigreeFormPrint, WarnsOfUnsetConsanguinityAndSources)
 {
@@ -1893,4 +1919,188 @@ TEST_F(PedigreeFormPrint, TheActionsStayWithoutAPrinterQueue)
     EXPECT_TRUE(fForm->PrintSetupAction()->isEnabled());
     EXPECT_TRUE(fForm->PrintPreviewAction()->toolTip().indexOf(QStringLiteral("Not available"))
                 < 0);
+}
+
+// The paged preview shows the information box as the paged print's first sheet lays it out: a
+// family over several sheets whose box has one line in each column, too wide side by side on the
+// page, so that the print gives each line a row of its own. Each line stands in the preview where
+// it stands on paper, against its page.
+TEST_F(PedigreeFormPrint, ThePagedPreviewsBoxIsLaidOutAsThePrintsFirstSheet)
+{
+    TViewAttributes &settings = ::settings();
+    settings.setPrintPopup(false);
+    settings.setDisplayPedigreeDescription(true);
+    for (auto setter : {&TViewAttributes::setPedNum,
+                        &TViewAttributes::setPedName,
+                        &TViewAttributes::setPedCreated,
+                        &TViewAttributes::setPedCreatedBy,
+                        &TViewAttributes::setPedUpdated,
+                        &TViewAttributes::setPedUpdatedBy,
+                        &TViewAttributes::setConsangShown,
+                        &TViewAttributes::setInfoSrc})
+        (settings.*setter)(false);
+    for (auto setter : {&TViewAttributes::setPedSize,
+                        &TViewAttributes::setEthnic,
+                        &TViewAttributes::setPedDatePrinted})
+        (settings.*setter)(true);
+    object().FreeObjects();
+    addPlacedPeople(pedigree(), {{female, -1, -1, 20, 40}, {male, -1, -1, 220, 40}});
+    pedigree().setPositionsSetOnInput(true);
+    bool useGraph = false;
+    object().resetStructuredPedigree(true, useGraph);
+
+    QTemporaryDir folder;
+    const QString print = folder.filePath(QStringLiteral("paged.pdf"));
+    const QString preview = folder.filePath(QStringLiteral("paged-preview.pdf"));
+    printToPdf(fForm->printer(), print);
+    fForm->printer().setPageOrientation(QPageLayout::Portrait);
+    QRectF firstPageBox; // in the preview's points
+    printFromPreview(*fForm, [&](TPreviewForm &form) {
+        form.ShowActionExecute();
+        paintPreview(form, preview);
+        const int n = std::max(form.xPages(), form.yPages());
+        const double toPoints = 72.0 / TViewAttributes::screenPixelsPerInch();
+        firstPageBox = QRectF((form.width() - form.sPageWidth()) / 2 * toPoints,
+                              (form.height() - form.sPageHeight() - 50) * toPoints,
+                              form.sPageWidth() / n * toPoints,
+                              form.sPageHeight() / n * toPoints);
+        EXPECT_GE(form.xPages(), 2) << "the family runs over several sheets";
+    });
+    const std::vector<QSizeF> sheets = pdfPageSizes(print);
+    ASSERT_GE(sheets.size(), 2u);
+    // The printable part of the first sheet, inside its margins of 25 mm.
+    const double margin = 25 / 25.4 * 72;
+    const QRectF page(
+        margin, margin, sheets.front().width() - 2 * margin, sheets.front().height() - 2 * margin);
+    // Where each line's label stands, against its page.
+    const auto labels = [](const QString &file, const QRectF &within) {
+        std::map<QString, QPointF> found;
+        for (const auto &[word, box] : pdfWords(file, 1))
+            if ((word == QLatin1String("size:") || word == QLatin1String("Ethnicities:")
+                 || word == QLatin1String("printed:"))
+                && within.contains(box.center()))
+                found[word] = QPointF((box.left() - within.left()) / within.width(),
+                                      (box.top() - within.top()) / within.height());
+        return found;
+    };
+    const std::map<QString, QPointF> onPaper = labels(print, page);
+    const std::map<QString, QPointF> shown = labels(preview, firstPageBox);
+    ASSERT_EQ(onPaper.size(), 3u);
+    ASSERT_EQ(shown.size(), 3u) << "the preview's box";
+    // On paper a row each, one below the other.
+    EXPECT_LT(onPaper.at(QStringLiteral("size:")).y(),
+              onPaper.at(QStringLiteral("Ethnicities:")).y());
+    EXPECT_LT(onPaper.at(QStringLiteral("Ethnicities:")).y(),
+              onPaper.at(QStringLiteral("printed:")).y());
+    for (const auto &[label, at] : onPaper) {
+        SCOPED_TRACE(label.toStdString());
+        EXPECT_NEAR(shown.at(label).x(), at.x(), 0.02);
+        EXPECT_NEAR(shown.at(label).y(), at.y(), 0.01);
+    }
+}
+
+// A family of eight with a two-line note whose box reaches past its lines, below the family or
+// far to its right, printed from the paged preview: sheets on which nothing of the drawing falls
+// (below the family, or between it and the note) are neither printed nor shown. Every printed
+// sheet has ink, the note's words are all printed, and the preview outlines as many sheets as
+// are printed, each with ink of its own.
+TEST_F(PedigreeFormPrint, NoSheetWithoutAnyOfTheDrawingIsPrintedOrShown)
+{
+    const struct
+    {
+        const char *name;
+        QPageLayout::Orientation orientation;
+        bool description;
+        TRect noteBox;
+        int printed;
+    } cases[] = {
+        {"the box reaches a row of sheets below the family", QPageLayout::Portrait, true,
+         {700, 950, 900, 1600}, 2},
+        {"the note stands a column of sheets right of the family", QPageLayout::Landscape, false,
+         {2700, 450, 3000, 520}, 2},
+    };
+    TViewAttributes &settings = ::settings();
+    settings.setPrintPopup(false);
+    settings.setScaling(1.0f);
+    settings.setConsangShown(false);
+    settings.setInfoSrc(false);
+    object().FreeObjects();
+    addPlacedPeople(pedigree(),
+                    {{female, -1, -1, 70, 40},
+                     {male, -1, -1, 90, 40},
+                     {female, 0, 1, 60, 60},
+                     {male, -1, -1, 80, 60},
+                     {male, 0, 1, 100, 60},
+                     {female, -1, -1, 120, 60},
+                     {female, 2, 3, 70, 80},
+                     {male, 4, 5, 110, 80}});
+    pedigree().setPositionsSetOnInput(true);
+    bool useGraph = false;
+    object().resetStructuredPedigree(true, useGraph);
+    pedigree().addAnnotation(std::make_unique<TAnnotation>());
+    TAnnotation &note = *pedigree().getAnnotation(0);
+    note.stream() = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fswiss Liberation Sans;}}\\f0\\fs24 "
+                    "Seen twice\\par Tested\\par}";
+    const QRgb green = toQColor(32768).rgb(); // the page outlines
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        settings.setDisplayPedigreeDescription(c.description);
+        // Its lines at the box's corner; the box as the window last recorded it, larger.
+        note.setPX(c.noteBox.Left);
+        note.setPY(c.noteBox.Top);
+        note.copyPosition();
+        note.setObjectRect(c.noteBox);
+        QTemporaryDir folder;
+        const QString print = folder.filePath(QStringLiteral("paged.pdf"));
+        printToPdf(fForm->printer(), print);
+        fForm->printer().setPageOrientation(c.orientation);
+        QImage painted;
+        QRect pageBox; // one sheet's box in the preview
+        int columns = 0;
+        int rows = 0;
+        printFromPreview(*fForm, [&](TPreviewForm &form) {
+            form.ShowActionExecute();
+            painted = QImage(form.size(), QImage::Format_RGB32);
+            painted.fill(Qt::white);
+            QPainter painter(&painted);
+            form.FormPaint(painter);
+            columns = form.xPages();
+            rows = form.yPages();
+            const int n = std::max(columns, rows);
+            pageBox = QRect((form.width() - form.sPageWidth()) / 2,
+                            form.height() - form.sPageHeight() - 50,
+                            form.sPageWidth() / n,
+                            form.sPageHeight() / n);
+        });
+        const int sheets = int(pdfPageSizes(print).size());
+        EXPECT_EQ(sheets, c.printed);
+        for (int sheet = 1; sheet <= sheets; ++sheet)
+            EXPECT_FALSE(darkArea(pdfPage(print, sheet, folder.path(), 50), QRect(), 240).isEmpty())
+                << "sheet " << sheet << " has no ink";
+        static const QRegularExpression blanks(QStringLiteral("\\s+"));
+        EXPECT_TRUE(searchedText(print).remove(blanks).contains(QStringLiteral("SeentwiceTested")));
+
+        // The preview: a sheet is shown where its four sides are outlined, and has ink inside.
+        EXPECT_GT(columns * rows, 0);
+        int shown = 0;
+        for (int row = 0; row < rows; ++row)
+            for (int column = 0; column < columns; ++column) {
+                const QRect box = pageBox.translated(column * pageBox.width(), row * pageBox.height());
+                const QPoint middle = box.center();
+                const bool outlined = painted.pixel(middle.x(), box.top()) == green
+                                      && painted.pixel(middle.x(), box.bottom() + 1) == green
+                                      && painted.pixel(box.left(), middle.y()) == green
+                                      && painted.pixel(box.right() + 1, middle.y()) == green;
+                if (!outlined)
+                    continue;
+                ++shown;
+                bool ink = false;
+                for (int y = box.top() + 2; y < box.bottom() - 1 && !ink; ++y)
+                    for (int x = box.left() + 2; x < box.right() - 1 && !ink; ++x)
+                        ink = painted.pixel(x, y) != green && qGray(painted.pixel(x, y)) < 200;
+                EXPECT_TRUE(ink) << "the preview's sheet at row " << row + 1 << ", column "
+                                 << column + 1 << " has no ink";
+            }
+        EXPECT_EQ(shown, sheets) << "the preview shows the sheets printed";
+    }
 }

@@ -40,6 +40,7 @@
 #include <QToolBar>
 
 #include <cmath>
+#include <optional>
 
 using namespace printgeometry;
 
@@ -86,6 +87,23 @@ public:
 private:
     QPrinter &fPrinter;
     QPageLayout::Orientation fOrientation;
+};
+
+/** The shared information box follows a layout while it is drawn, and measures its own after. */
+class TFollowedBoxLayout
+{
+public:
+    TFollowedBoxLayout(TPedigreeBox &box, std::optional<bool> sideBySide)
+        : fBox(box)
+    {
+        fBox.followLayout(sideBySide);
+    }
+    ~TFollowedBoxLayout() { fBox.followLayout(std::nullopt); }
+    TFollowedBoxLayout(const TFollowedBoxLayout &) = delete;
+    TFollowedBoxLayout &operator=(const TFollowedBoxLayout &) = delete;
+
+private:
+    TPedigreeBox &fBox;
 };
 
 } // namespace
@@ -178,6 +196,8 @@ TPreviewForm::~TPreviewForm()
 void TPreviewForm::AssignMetafile(const QPicture &metafile, eOutput source)
 {
     fPedMetafile = metafile;
+    fDrawnCellsCut = {};
+    fDrawnCells.clear();
     const QRect drawn = metafile.boundingRect();
     fFrame = drawn.isValid() ? QRect(QPoint(0, 0), drawn.bottomRight()) : QRect();
     fSource = source;
@@ -281,11 +301,11 @@ void TPreviewForm::drawMetafilePart(QPainter &painter,
     painter.restore();
 }
 
-int TPreviewForm::boxBottomOnPaper(int pageWidth) const
+TPreviewForm::TBoxOnPaper TPreviewForm::boxOnPaper(int pageWidth) const
 {
     TViewAttributes &settings = ::settings();
     if (!settings.displayPedigreeDescription() || !basePedigree)
-        return 0;
+        return {};
     const int dpiX = fPrinter.logicalDpiX();
     const int dpiY = fPrinter.logicalDpiY();
     const TResolutionScope resolution(dpiX, dpiY);
@@ -306,7 +326,27 @@ int TPreviewForm::boxBottomOnPaper(int pageWidth) const
     box.setPedigree(basePedigree);
     box.alreadyPrinted = false;
     box.Draw(canvas, oTrial, false);
-    return box.bottomBox;
+    return {box.bottomBox, box.linesSideBySide()};
+}
+
+int TPreviewForm::drawBoxAsPrinted(QPainter &painter,
+                                   const TBoxInPageBox &place,
+                                   eOutput output) const
+{
+    // Laid out at the size of the printed page, in screen pixels, and drawn scaled down to the
+    // page box: at the page box's own size the fonts would round to other sizes than on paper,
+    // and the box would come out in other proportions.
+    TPedigreeBox &box = pedigreeBox();
+    const TFollowedBoxLayout followed(box, place.sideBySide);
+    painter.save();
+    painter.scale(place.scale, place.scale);
+    TPainterCanvas canvas(&painter);
+    box.setPageWidth(int(std::lround(place.pageWidth / place.scale)));
+    box.setXOffset(int(std::lround(place.xOffset / place.scale)));
+    box.PreviewScale = 1.0f;
+    box.Draw(canvas, output, false);
+    painter.restore();
+    return int(std::ceil(box.bottomBox * place.scale));
 }
 
 bool TPreviewForm::pagedPrint(TPagedPrint &paper, QString &error) const
@@ -315,9 +355,39 @@ bool TPreviewForm::pagedPrint(TPagedPrint &paper, QString &error) const
         return false;
     paper.printed = printedDrawingSize(
         fMetafileSize, fPrinter.logicalDpiX(), fPrinter.logicalDpiY(), settings().scaling());
-    paper.bottomBox = boxBottomOnPaper(paper.page.width());
-    paper.sheets = printedSheets(paper.printed, paper.page, paper.bottomBox);
+    paper.bottomBox = boxOnPaper(paper.page.width()).bottom;
+    const TSheetGrid grid = printedSheets(paper.printed, paper.page, paper.bottomBox);
+    const std::vector<TPrintedPage> walk = pagedPrintWalk(
+        paper.printed, paper.page, paper.bottomBox, grid.columns, grid.rows, fHeaderPageNum);
+    // A sheet on which nothing of the drawing falls is left out, unless it holds the box.
+    paper.cells = sheetCells(walk, paper.printed, fFrame.size());
+    const std::vector<bool> &drawn = drawnCells(paper.cells);
+    const std::size_t columns = paper.cells.lefts.size();
+    const bool description = settings().displayPedigreeDescription() && basePedigree;
+    paper.pages.clear();
+    paper.sheets = {0, 0};
+    for (const TPrintedPage &sheet : walk) {
+        const std::size_t cell =
+            std::size_t(sheet.row - 1) * columns + std::size_t(sheet.column - 1);
+        if (!(sheet.withBox && description) && !drawn[cell])
+            continue;
+        paper.pages.push_back(sheet);
+        paper.sheets.columns = std::max(paper.sheets.columns, sheet.column);
+        paper.sheets.rows = std::max(paper.sheets.rows, sheet.row);
+    }
+    paper.sheets.columns = std::max(paper.sheets.columns, 1);
+    paper.sheets.rows = std::max(paper.sheets.rows, 1);
     return true;
+}
+
+const std::vector<bool> &TPreviewForm::drawnCells(const TSheetCells &cells) const
+{
+    if (fDrawnCells.empty() || cells.lefts != fDrawnCellsCut.lefts
+        || cells.tops != fDrawnCellsCut.tops) {
+        fDrawnCellsCut = cells;
+        fDrawnCells = TPictureCells::touchedCells(fPedMetafile, cells.lefts, cells.tops);
+    }
+    return fDrawnCells;
 }
 
 void TPreviewForm::paintEvent(QPaintEvent *event)
@@ -343,28 +413,29 @@ void TPreviewForm::FormPaint(QPainter &painter)
     const int y0 = height() - fSPageHeight - 50;
     painter.save();
     painter.translate(x0, y0);
-    TPainterCanvas canvas(&painter);
 
     // 3.
     TPedigreeBox &box = pedigreeBox();
     box.setYOffset(settings.PBVertOffset());
-    box.setPageWidth(fSPageWidth);
     box.centre = true;
     // 4. How much smaller the page box is than the real page.
     double previewScale = 1.0;
     QSize page;
     QString error;
-    if (printerPage(page, error))
+    const bool onPaper = printerPage(page, error);
+    if (onPaper)
         previewScale = double(fPrinter.resolution()) * fSPageHeight / (double(page.height()) * ppi);
-    // 5.
+    // 5. The box is measured as the printed page lays it out, its lines side by side or in rows
+    // as they fall there.
     const bool description = settings.displayPedigreeDescription() && basePedigree;
     int bottomBox = 0;
+    std::optional<bool> sideBySide;
     if (description) {
-        box.PreviewScale = float(previewScale);
+        if (onPaper)
+            sideBySide = boxOnPaper(page.width()).sideBySide;
         box.setPedigree(basePedigree);
         box.alreadyPrinted = false;
-        box.Draw(canvas, oTrial, false);
-        bottomBox = box.bottomBox;
+        bottomBox = drawBoxAsPrinted(painter, {previewScale, fSPageWidth, 0, sideBySide}, oTrial);
     }
     // 6.
     const int availW = pixelsToMmUnits(fSPageWidth, ppi);
@@ -396,10 +467,12 @@ void TPreviewForm::FormPaint(QPainter &painter)
         // Drawn after the box was measured on paper: the paged view's box is the print's, made
         // as small as its page box.
         box.setYOffset(settings.PBVertOffset());
-        box.setPageWidth(fSPageWidth);
-        box.setXOffset((fHeaderPageNum - 1) * fSPageWidth);
-        box.PreviewScale = float(previewScale / std::max(fXPages, fYPages));
-        box.Draw(canvas, oPrintPreview, false);
+        drawBoxAsPrinted(painter,
+                         {previewScale / std::max(fXPages, fYPages),
+                          fSPageWidth,
+                          (fHeaderPageNum - 1) * fSPageWidth,
+                          sideBySide},
+                         oPrintPreview);
     }
     // 10.
     QRect target;
@@ -426,12 +499,16 @@ void TPreviewForm::FormPaint(QPainter &painter)
     fLastDrawingRect = target.isEmpty() ? QRect() : target.translated(x0, y0);
     // 11.
     box.alreadyPrinted = false;
-    // 12. Every page boundary, in green.
+    // 12. The boundary of every sheet printed, in green.
     painter.setPen(toQColor(kPageOutlineColour));
     painter.setBrush(Qt::NoBrush);
-    for (int i = 1; i <= fXPages; ++i)
-        for (int j = 1; j <= fYPages; ++j)
-            painter.drawRect(QRect(0, 0, i * fSPageWidth, j * fSPageHeight));
+    if (!severalSheets)
+        paper.pages = {TPrintedPage{}};
+    for (const TPrintedPage &sheet : paper.pages)
+        painter.drawRect(QRect((sheet.column - 1) * fSPageWidth,
+                               (sheet.row - 1) * fSPageHeight,
+                               fSPageWidth,
+                               fSPageHeight));
     // 13.
     painter.restore();
     // 14.
@@ -566,18 +643,12 @@ bool TPreviewForm::printDrawing(QPainter &painter, QString &error)
                 size, QRect(0, bottomBox, fSPageWidth, fSPageHeight - bottomBox), dpiX, dpiY));
     } else {
         const QSize printed = paper.printed;
-        const std::vector<TPrintedPage> sheets = pagedPrintWalk(printed,
-                                                                page,
-                                                                paper.bottomBox,
-                                                                paper.sheets.columns,
-                                                                paper.sheets.rows,
-                                                                fHeaderPageNum);
         // The picture is cut once into the parts that meet each sheet: a sheet plays its own
         // part only, not the whole drawing again.
-        TSheetCells edges = sheetCells(sheets, printed, fFrame.size());
-        const TPictureCells parts(fPedMetafile, std::move(edges.lefts), std::move(edges.tops));
+        const TPictureCells parts(
+            fPedMetafile, std::move(paper.cells.lefts), std::move(paper.cells.tops));
         bool first = true;
-        for (const TPrintedPage &sheet : sheets) {
+        for (const TPrintedPage &sheet : paper.pages) {
             if (!first && !fPrinter.newPage()) {
                 error = QStringLiteral("The printer could not start a new page.");
                 break;

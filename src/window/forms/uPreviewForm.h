@@ -10,6 +10,7 @@
 #include <QSize>
 
 #include <memory>
+#include <optional>
 
 class QAction;
 class QComboBox;
@@ -135,15 +136,44 @@ private:
         QSize page;
         QSize printed;     // the drawing at the chosen scale
         int bottomBox = 0; // the information box's bottom: where the drawing starts
+        // The columns and rows of sheets as far as any is printed.
         printgeometry::TSheetGrid sheets;
+        // Where the picture is cut into the sheets of the whole grid, in its pixels.
+        printgeometry::TSheetCells cells;
+        // The sheets printed, in print order: the box's and those something of the drawing
+        // falls on.
+        std::vector<printgeometry::TPrintedPage> pages;
     };
     /**
      * The paged print as the printer will make it, shared by the paged view and the print; false
      * (a printer error) when the printer has no page.
      */
     bool pagedPrint(TPagedPrint &paper, QString &error) const;
-    /** The bottom of the information box printed on a page `pageWidth` printer pixels wide. */
-    int boxBottomOnPaper(int pageWidth) const;
+    /**
+     * Whether something of the drawing falls in each cell of the picture cut at `cells`, row by
+     * row; kept while the picture and the cut stay the same.
+     */
+    const std::vector<bool> &drawnCells(const printgeometry::TSheetCells &cells) const;
+    /** The information box as it is printed on a page `pageWidth` printer pixels wide. */
+    struct TBoxOnPaper
+    {
+        int bottom = 0;         // where the drawing starts, printer pixels
+        bool sideBySide = true; // the lines side by side in three columns, not in rows
+    };
+    TBoxOnPaper boxOnPaper(int pageWidth) const;
+    /** Where the preview shows the information box: a page box, and the printed page's layout. */
+    struct TBoxInPageBox
+    {
+        double scale = 1.0;             // the page box against the page at the screen's resolution
+        int pageWidth = 0;              // the page box, in the painter's pixels
+        int xOffset = 0;                // from the page box's centre, in the painter's pixels
+        std::optional<bool> sideBySide; // as printed; none: as the lines measure
+    };
+    /**
+     * Draws (or with `oTrial` measures) the information box as the printed page lays it out,
+     * scaled into the page box; answers its bottom in the painter's pixels.
+     */
+    int drawBoxAsPrinted(QPainter &painter, const TBoxInPageBox &place, eOutput output) const;
     /** The drawing (and the box) on the printer; false with `error` when the job failed. */
     bool printDrawing(QPainter &painter, QString &error);
     /** The individuals' texts, from a new page when `newPage`; portrait while they print. */
@@ -162,6 +192,9 @@ private:
     QAction *fPrintOutAction = nullptr;
     mutable QPicture fPedMetafile; // playing only reads it, but QPicture::play is not const
     QRect fFrame;                  // the drawing's extent in the picture's pixels
+    // The cells of the picture last asked about, and which of them it draws in.
+    mutable printgeometry::TSheetCells fDrawnCellsCut;
+    mutable std::vector<bool> fDrawnCells;
     eOutput fSource = oScreen;
     QSize fMetafileSize;
     double fHoldScale = 1.0;
