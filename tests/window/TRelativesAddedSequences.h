@@ -103,6 +103,12 @@ public:
         fForm.DeleteSymbolClick();
     }
     void undo() { fForm.UndoActionExecute(); }
+    /** "Add parents" with the three selected in the order given, the child among them. */
+    void parentsFromThree(std::initializer_list<const char *> clicked)
+    {
+        select(clicked);
+        fForm.AddParentActionExecute(false);
+    }
     void addToPregnancy(const char *one, const char *other)
     {
         select({one, other});
@@ -399,6 +405,12 @@ inline void expectTheDaughterInTheParentsCouple(TRelativesSteps &t)
     EXPECT_EQ(t.parentsOf("D"), "10012+10011");
 }
 
+inline void expectTheManInTheParentsCouple(TRelativesSteps &t)
+{
+    expectTheParentsOneCouple(t);
+    EXPECT_EQ(t.parentsOf("10017"), "10012+10011");
+}
+
 // The parents' stored partnership (931, written mother first) and their sexes as another
 // program may have left them.
 constexpr const char *kParentsOfNoKnownSex =
@@ -409,6 +421,10 @@ constexpr const char *kParentsBothMen =
     "UPDATE Individuals SET IndividualGender=0 WHERE InternalIndividualID IN (10011, 10012)";
 constexpr const char *kParentsWrittenFatherFirst =
     "UPDATE Relationships SET Spouse1=10011, Spouse2=10012 WHERE RelationshipID=931";
+constexpr const char *kFatherOfNoKnownSex =
+    "UPDATE Individuals SET IndividualGender=2 WHERE InternalIndividualID=10011";
+constexpr const char *kMotherOfNoKnownSex =
+    "UPDATE Individuals SET IndividualGender=2 WHERE InternalIndividualID=10012";
 
 inline const TRelativesSequence kRelativesSequences[] = {
     {"a daughter of the father while the mother is hidden",
@@ -708,6 +724,43 @@ inline const TRelativesSequence kRelativesSequences[] = {
      false,
      expectTheDaughterInTheParentsCouple,
      " is a male mother!"},
+    // A woman and one of no known sex: her sex makes her the mother whatever the clicks.
+    {"the father of no known sex, both selected for a daughter, the mother first",
+     [](TRelativesSteps &t) {
+         t.stored({kFatherOfNoKnownSex});
+         t.daughterOfBoth("10012", "10011", "D");
+     },
+     0,
+     false,
+     expectTheDaughterInTheParentsCouple},
+    // A man without parents given the couple as parents, the two clicked against the
+    // couple's order: he joins their one couple as its child.
+    {"the parents both women, selected with a man for his parents, the father last",
+     [](TRelativesSteps &t) {
+         t.stored({kParentsBothWomen});
+         t.parentsFromThree({"10012", "10011", "10017"});
+     },
+     0,
+     false,
+     expectTheManInTheParentsCouple,
+     " is a female father!"},
+    {"the parents both men, selected with a man for his parents, the mother last",
+     [](TRelativesSteps &t) {
+         t.stored({kParentsBothMen});
+         t.parentsFromThree({"10011", "10012", "10017"});
+     },
+     0,
+     false,
+     expectTheManInTheParentsCouple,
+     " is a male mother!"},
+    {"the mother of no known sex, selected with a man for his parents, the mother last",
+     [](TRelativesSteps &t) {
+         t.stored({kMotherOfNoKnownSex});
+         t.parentsFromThree({"10011", "10012", "10017"});
+     },
+     0,
+     false,
+     expectTheManInTheParentsCouple},
     // The grandfather would take his granddaughter's parents, his own daughter among them.
     {"a sister of the daughter's daughter for the grandfather, refused",
      [](TRelativesSteps &t) {
