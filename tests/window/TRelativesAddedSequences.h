@@ -15,6 +15,7 @@
 #include "model/uSymbols.h"
 #include "window/forms/uPedigreeForm.h"
 #include "window/uPedigreeObject.h"
+#include "window/uUndoManager.h"
 
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -103,6 +104,26 @@ public:
         fForm.DeleteSymbolClick();
     }
     void undo() { fForm.UndoActionExecute(); }
+    /**
+     * Undo is refused with these words (answered OK): the family in the window stays as it
+     * was, and the step stays ready to be taken back.
+     */
+    void undoRefused(const char *told)
+    {
+        const QStringList before = family();
+        const int steps = undoManager()->CanUndo();
+        scriptedPresenter().answerMessage(mrOk);
+        fForm.UndoActionExecute();
+        EXPECT_EQ(sequenceLines(family()), sequenceLines(before)) << "after: " << told;
+        EXPECT_EQ(undoManager()->CanUndo(), steps);
+        fRefusals.emplace_back(told);
+    }
+    /** "Add sister" with the two selected, in the order given: the one without parents joins. */
+    void sisterOfBoth(const char *one, const char *other)
+    {
+        select({one, other});
+        fForm.AddSisRActionExecute();
+    }
     /** "Add parents" with the three selected in the order given, the child among them. */
     void parentsFromThree(std::initializer_list<const char *> clicked)
     {
@@ -773,5 +794,24 @@ inline const TRelativesSequence kRelativesSequences[] = {
          expectTwinsOfTheParents(t);
          EXPECT_EQ(t.parentsOf("10011"), "-+-");
          EXPECT_EQ(t.parentsOf("D"), "10013+10017");
+     }},
+    // Once the daughter was deleted the grandfather could join her grandson's sibship; her
+    // deletion taken back would make him his own granddaughter's son.
+    {"the grandfather a sister of the daughter's grandson after the daughter was deleted, "
+     "the deletion undone, refused",
+     [](TRelativesSteps &t) {
+         t.daughterOf("10013", "D");
+         t.sonOfAlone("D", "H");
+         t.remove("10013");
+         t.sisterOfBoth("H", "10011");
+         t.undo();
+         t.undoRefused("One symbol would be its own ancestor!");
+     },
+     0,
+     false,
+     [](TRelativesSteps &t) {
+         EXPECT_EQ(t.parentsOf("10011"), t.couple("D", "-"));
+         EXPECT_EQ(t.parentsOf("H"), t.couple("D", "-"));
+         EXPECT_EQ(t.parentsOf("D"), "-+10017");
      }},
 };
