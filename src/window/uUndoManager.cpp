@@ -524,6 +524,20 @@ void TDelUndoRec::rejoinPregnancy()
             return member->index == index;
         });
     };
+    // Pregnancy numbers are indexes and come again: a pregnancy made since may carry the
+    // number, and keeps it. The members back are then numbered as a new pair is, by one of
+    // their indexes, or failing that by a number nobody carries.
+    const auto carriedByOthers = [&](int number) {
+        for (int i = 0; i < basePedigree->numSymbols(); ++i)
+            if (!isBack(i) && basePedigree->getSymbol(i)->PregnancyNum() == number)
+                return true;
+        return false;
+    };
+    int number = fPregnancyNum;
+    for (std::size_t k = 0; k < back.size() && carriedByOthers(number); ++k)
+        number = back[k]->index;
+    for (int n = 0; carriedByOthers(number); ++n)
+        number = n;
     // With some members still deleted, the pregnancy stands as their deletion left it: two
     // are twins of unknown kind, more a multiple pregnancy, each twinned with one back.
     const bool whole = back.size() == fPregnancy.size();
@@ -538,7 +552,7 @@ void TDelUndoRec::rejoinPregnancy()
                     twin = other->index;
                     break;
                 }
-        symbol.setPregnancyNum(fPregnancyNum);
+        symbol.setPregnancyNum(number);
         symbol.setPregnancyType(whole ? member->type : partial);
         symbol.setTwinID(twin);
         writer.saveIndividual(kTwinFields, symbol, member->index, *basePedigree, nullptr);

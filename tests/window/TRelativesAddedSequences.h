@@ -76,6 +76,13 @@ public:
         const TSymbol &s = *pedigree().getSymbol(idx);
         return (idAt(s.MumID()) + QLatin1Char('+') + idAt(s.DadID())).toStdString();
     }
+    /** The database id of the individual at the index of its pregnancy number, "-" for none. */
+    std::string pregnancyOf(const std::string &who)
+    {
+        const int idx = indexOf(who);
+        return idx < 0 ? "nobody " + who
+                       : idAt(pedigree().getSymbol(idx)->PregnancyNum()).toStdString();
+    }
     /** The database ids of those the sequence named, "mum+dad". */
     std::string couple(const std::string &mum, const std::string &dad)
     {
@@ -117,6 +124,11 @@ public:
         EXPECT_EQ(sequenceLines(family()), sequenceLines(before)) << "after: " << told;
         EXPECT_EQ(undoManager()->CanUndo(), steps);
         fRefusals.emplace_back(told);
+    }
+    void dizygoticTwins(const char *one, const char *other)
+    {
+        select({one, other});
+        fForm.DizygoticTwinExecute();
     }
     /** "Add sister" with the two selected, in the order given: the one without parents joins. */
     void sisterOfBoth(const char *one, const char *other)
@@ -170,6 +182,10 @@ public:
     void miscarriageOf(const char *who, const char *name, const char *partner = nullptr)
     {
         adding(who, name, partner, [this] { fForm.MiscarriageActionExecute(Qt::NoModifier); });
+    }
+    void sisterROf(const char *who, const char *name)
+    {
+        adding(who, name, nullptr, [this] { fForm.AddSisRActionExecute(); });
     }
     void brotherROf(const char *who, const char *name)
     {
@@ -813,5 +829,27 @@ inline const TRelativesSequence kRelativesSequences[] = {
          EXPECT_EQ(t.parentsOf("10011"), t.couple("D", "-"));
          EXPECT_EQ(t.parentsOf("H"), t.couple("D", "-"));
          EXPECT_EQ(t.parentsOf("D"), "-+10017");
+     }},
+    // The twins' pregnancy number (the mother's index) went to a new pair while one twin was
+    // deleted: the twins back take another, and the two pregnancies stay apart, each with its
+    // own parents.
+    {"the mother and her new sister made twins after a twin was deleted, the deletion undone",
+     [](TRelativesSteps &t) {
+         t.remove("10014");
+         t.sisterROf("10012", "S");
+         t.dizygoticTwins("S", "10012");
+         t.undo();
+         t.undo();
+     },
+     0,
+     false,
+     [](TRelativesSteps &t) {
+         expectTwinsOfTheParents(t);
+         EXPECT_EQ(t.pregnancyOf("10014"), t.pregnancyOf("10013"));
+         EXPECT_EQ(t.pregnancyOf("S"), t.pregnancyOf("10012"));
+         EXPECT_NE(t.pregnancyOf("10013"), t.pregnancyOf("10012"));
+         EXPECT_NE(t.pregnancyOf("10013"), "-");
+         EXPECT_EQ(t.parentsOf("10012"), t.parentsOf("S"));
+         EXPECT_NE(t.parentsOf("S"), "-+-");
      }},
 };
