@@ -125,6 +125,11 @@ public:
         EXPECT_EQ(undoManager()->CanUndo(), steps);
         fRefusals.emplace_back(told);
     }
+    void breakLinks(std::initializer_list<const char *> who)
+    {
+        select(who);
+        fForm.BreakPedigreeLinksActionExecute();
+    }
     void dizygoticTwins(const char *one, const char *other)
     {
         select({one, other});
@@ -851,5 +856,38 @@ inline const TRelativesSequence kRelativesSequences[] = {
          EXPECT_NE(t.pregnancyOf("10013"), "-");
          EXPECT_EQ(t.parentsOf("10012"), t.parentsOf("S"));
          EXPECT_NE(t.parentsOf("S"), "-+-");
+     }},
+    // Without children to name them, two of no known sex are read in their row's order.
+    {"the parents of no known sex, written father first, both twins deleted",
+     [](TRelativesSteps &t) {
+         t.stored({kParentsOfNoKnownSex, kParentsWrittenFatherFirst});
+         t.remove("10013");
+         t.remove("10014");
+     },
+     0,
+     false,
+     [](TRelativesSteps &t) {
+         EXPECT_EQ(
+             sequenceLines(
+                 t.family().filter(QStringLiteral("couple ")).filter(QStringLiteral("10011"))),
+             "couple 10012+10011 \"First marriage\" \"Met at school\" type 1 noissue 1 "
+             "informal 0 line 0");
+     }},
+    // The same when the links of both twins are cut: the couple is left without children.
+    {"the parents of no known sex, written father first, the links of both twins broken",
+     [](TRelativesSteps &t) {
+         t.stored({kParentsOfNoKnownSex, kParentsWrittenFatherFirst});
+         t.breakLinks({"10013", "10014"});
+     },
+     0,
+     false,
+     [](TRelativesSteps &t) {
+         const QStringList family = t.family();
+         EXPECT_EQ(sequenceLines(
+                       family.filter(QStringLiteral("couple ")).filter(QStringLiteral("10011"))),
+                   "couple 10012+10011 \"First marriage\" \"Met at school\" type 1 noissue 0 "
+                   "informal 0 line 0");
+         EXPECT_EQ(sequenceLines(family.filter(QStringLiteral("childless 10012"))),
+                   "childless 10012+10011");
      }},
 };
