@@ -588,6 +588,12 @@ public:
                           TPedigree &pedigree,
                           QStringList *outList);
     /**
+     * Writes the partners of a stored partnership's row as the family holds them, the mother
+     * as Spouse1; nothing without a row, without both partners stored, for a read-only family or
+     * a user who may only read. Throws TDatabaseError after the report.
+     */
+    void saveCoupleOrder(TPedigree &pedigree, const TRelationship &relationship);
+    /**
      * Deletes a stored partnership's row and clears its children's parents, in memory and in their
      * rows, in one transaction; a failure leaves rows and memory as they were and is thrown.
      */

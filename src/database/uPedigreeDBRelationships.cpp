@@ -247,6 +247,22 @@ void TPedigreeDBSource::saveRelationship(setRelInfo piIn,
     pedigree.setWasUpdated(true);
 }
 
+void TPedigreeDBSource::saveCoupleOrder(TPedigree &pedigree, const TRelationship &relationship)
+{
+    if (pedigree.IsReadOnlyPedigree() || readOnlyUser() || !fPedigreeConnection
+        || relationship.PedigreeDBID() == -1)
+        return;
+    const std::optional<int> mumID = storedID(relationship.Mum());
+    const std::optional<int> dadID = storedID(relationship.Dad());
+    if (!mumID || !dadID)
+        return;
+    writeStatement(QStringLiteral("UPDATE Relationships SET Spouse1=:param0, Spouse2=:param1 "
+                                  "WHERE RelationshipID=:param2;"),
+                   {*mumID, *dadID, relationship.PedigreeDBID()});
+    pedigree.setDBUpdated(true);
+    pedigree.setWasUpdated(true);
+}
+
 void TPedigreeDBSource::removeRelationship(TPedigree &pedigree, TRelationship &relationship)
 {
     if (pedigree.IsReadOnlyPedigree() || readOnlyUser() || !fPedigreeConnection)

@@ -203,6 +203,11 @@ void TPedigreeDBWriter::rollbackTransaction(bool began)
     fSource.rollbackTransaction(began);
 }
 
+void TPedigreeDBWriter::saveCoupleOrder(TPedigree &pedigree, TRelationship &relationship)
+{
+    fSource.saveCoupleOrder(pedigree, relationship);
+}
+
 void TPedigreeDBWriter::removeRelationship(TPedigree &pedigree, TRelationship &relationship)
 {
     fSource.removeRelationship(pedigree, relationship);

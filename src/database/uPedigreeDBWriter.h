@@ -81,6 +81,7 @@ public:
     /** A failed commit is told by the database error report. */
     bool commitTransaction(bool began) override;
     void rollbackTransaction(bool began) override;
+    void saveCoupleOrder(TPedigree &pedigree, TRelationship &relationship) override;
     void removeRelationship(TPedigree &pedigree, TRelationship &relationship) override;
     void updatePedigreeSource(setPedSourceInfo psi,
                               TPedigree &pedigree,

@@ -211,6 +211,25 @@ void addToCouple(TPedigree &pedigree, TSymbol *child, int mum, int dad)
     newPartnership(pedigree, mother, father, child);
 }
 
+/**
+ * The two given as mother and father, as their children have them: in the order their sexes
+ * give (a woman is the mother beside one who is not a woman, a man the father beside one who is
+ * not a man), or, where the sexes do not tell, in their partnership's order when they have one.
+ * Given the other way round, a child would name them as no brother or sister does, the child of
+ * a second couple that the family never keeps.
+ */
+void inTheirCouplesOrder(const TPedigree &pedigree, TSymbol *&mother, TSymbol *&father)
+{
+    TRelationship *couple = nullptr;
+    if (sexesMakeMother(father->sex(), mother->sex()))
+        std::swap(mother, father);
+    else if (!sexesMakeMother(mother->sex(), father->sex())
+             && pedigree.arePartners(mother, father, couple)) {
+        mother = couple->Mum();
+        father = couple->Dad();
+    }
+}
+
 /** Lists a new childless partnership among the couples without children, the woman first. */
 void listChildless(TPedigree &pedigree, const TRelationship *relationship)
 {
@@ -573,6 +592,7 @@ int TPedigree::addParents(int &mum,
                 parents.push_back(selected[std::size_t(i)]);
         TSymbol *mother = parents[0]->sex() == female ? parents[0] : parents[1];
         TSymbol *father = parents[0]->sex() == female ? parents[1] : parents[0];
+        inTheirCouplesOrder(*this, mother, father);
         sym = indexOfSymbol(child);
         if (refuseChildWithParent(*child)
             || refusedAsOwnAncestor(*this,
@@ -709,16 +729,7 @@ bool TPedigree::addChild(eSexes indSex,
         father = selected[1];
         if (mother->sex() == male)
             std::swap(mother, father);
-        // Two partners whose sexes do not tell the mother (two women, two men, neither known):
-        // the child takes them in their partnership's order, as its brothers and sisters have
-        // them. In the order of the clicks it would be the child of a second couple.
-        TRelationship *couple = nullptr;
-        if (!sexesMakeMother(mother->sex(), father->sex())
-            && !sexesMakeMother(father->sex(), mother->sex())
-            && arePartners(mother, father, couple)) {
-            mother = couple->Mum();
-            father = couple->Dad();
-        }
+        inTheirCouplesOrder(*this, mother, father);
     }
 
     TSymbol *child = appendIndividual(*this, indSex);

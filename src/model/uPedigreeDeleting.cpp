@@ -3,6 +3,7 @@
 #include "foundation/uAnsi.h"
 #include "foundation/uMessageDialog.h"
 #include "foundation/uScopedInstance.h"
+#include "model/uPedigreeBuilding.h"
 #include "model/uPedigreeWriter.h"
 #include "model/uProbands.h"
 #include "model/uRelationships.h"
@@ -53,6 +54,19 @@ void dropPartnershipEntriesOf(TFamAttributesList &attributes, const TSymbol *del
     }
     for (const auto &[mum, dad] : couples)
         attributes.Delete(mum, dad);
+}
+
+/**
+ * Two whose sexes do not tell the mother are read back in their row's order once no child
+ * names them: the row of the partnership takes the order the family holds them in.
+ */
+void storeOrderOnceChildless(TPedigree &pedigree, TRelationship &row)
+{
+    const TSymbol *mum = row.Mum();
+    const TSymbol *dad = row.Dad();
+    if (mum && dad && !sexesMakeMother(mum->sex(), dad->sex())
+        && !sexesMakeMother(dad->sex(), mum->sex()))
+        pedigreeWriter().saveCoupleOrder(pedigree, row);
 }
 
 /** Day, month and year of a date as the host reads them; empty parts where it has none. */
@@ -280,11 +294,13 @@ void TPedigree::lastChildDeleted(TSymbol &child, int m, int d)
         pedigreeWriter().saveRelationship(setRelInfo{riNoIssue}, relationship, *this, nullptr);
         if (entry->relDBID() == -1)
             entry->setRelDBID(relationship.PedigreeDBID());
+        storeOrderOnceChildless(*this, relationship);
     } else if (entry->relDBID() != -1) {
         // The partnerships were cleared for the layout: the stored row is written all the same.
         const std::unique_ptr<TRelationship> standIn = standInFor(*entry);
         standIn->setNoissue(true);
         pedigreeWriter().saveRelationship(setRelInfo{riNoIssue}, *standIn, *this, nullptr);
+        storeOrderOnceChildless(*this, *standIn);
     }
 }
 
@@ -408,8 +424,12 @@ int TPedigree::BreakLinks(int &mum, int &dad, int &mum1, int &dad1)
                     return false;
             return true;
         };
+        // The couples whose children the links are cut from.
+        std::vector<std::pair<int, int>> parents;
         for (TSymbol *sym : selected) {
             i = indexOfSymbol(sym);
+            if (sym->MumID() != -1 && sym->DadID() != -1)
+                parents.emplace_back(sym->MumID(), sym->DadID());
             if (sym->PregnancyNum() != -1 && (sym->MumID() != -1 || sym->DadID() != -1)
                 && !keepsCoTwin(*sym))
                 leaveMultiplePregnancy(i);
@@ -455,6 +475,20 @@ int TPedigree::BreakLinks(int &mum, int &dad, int &mum1, int &dad1)
                     break;
                 }
             }
+        }
+        // A couple left without a child shown is a couple without children, as the family
+        // reads back.
+        for (const auto &[m, d] : parents) {
+            const TFamAttributes *entry = fFamAttributes.locate(getSymbol(m), getSymbol(d));
+            if (!entry
+                || std::any_of(fSymbols.begin(), fSymbols.end(), [m = m, d = d](const auto &s) {
+                       return s->visible() && s->MumID() == m && s->DadID() == d;
+                   }))
+                continue;
+            noIssueRelationshipList.Delete(m, d);
+            noIssueRelationshipList.Add(m, d, ptNormal);
+            if (entry->relDBID() != -1)
+                storeOrderOnceChildless(*this, *standInFor(*entry));
         }
     } catch (const std::exception &) {
         return i;

@@ -176,6 +176,15 @@ public:
     }
     virtual void rollbackTransaction(bool began) { (void)began; }
     /**
+     * Writes the partners of the partnership's stored row in the order the family holds them,
+     * the mother first: the order a couple whose sexes do not tell the mother is read back in
+     * once no child names them. Nothing for a partnership without a row or a partner without.
+     */
+    virtual void saveCoupleOrder(TPedigree &pedigree, TRelationship &relationship)
+    {
+        (void)pedigree, (void)relationship;
+    }
+    /**
      * Deletes the partnership's stored row (none when it has no id) and clears the parent
      * links of the children it lists, in memory and in their rows.
      */

@@ -68,6 +68,67 @@ void moveNewest(std::vector<TUndoRedoGroupPtr> &from,
 }
 
 /**
+ * Every individual's mother and father as the family has them, some given others: the links
+ * an Undo would leave, looked at before anything changes.
+ */
+class TParentLinks
+{
+public:
+    explicit TParentLinks(const TPedigree &pedigree)
+    {
+        for (int i = 0; i < pedigree.numSymbols(); ++i) {
+            fMum.push_back(pedigree.getSymbol(i)->MumID());
+            fDad.push_back(pedigree.getSymbol(i)->DadID());
+        }
+        fGiven.assign(fMum.size(), false);
+    }
+    int mum(int i) const { return fMum[std::size_t(i)]; }
+    int dad(int i) const { return fDad[std::size_t(i)]; }
+    void link(int i, int mum, int dad)
+    {
+        fMum[std::size_t(i)] = mum;
+        fDad[std::size_t(i)] = dad;
+        fGiven[std::size_t(i)] = true;
+    }
+    /** Whether someone given parents is one of their ancestors, or one of them. */
+    bool runInACircle() const
+    {
+        for (std::size_t i = 0; i < fGiven.size(); ++i)
+            if (fGiven[i] && (ancestorOrSelf(int(i), fMum[i]) || ancestorOrSelf(int(i), fDad[i])))
+                return true;
+        return false;
+    }
+
+private:
+    /** Whether a is b or one of b's ancestors; each individual is visited once. */
+    bool ancestorOrSelf(int a, int b) const
+    {
+        std::vector<char> seen(fMum.size(), 0);
+        std::vector<int> open;
+        const auto visit = [&](int i) {
+            if (i >= 0 && std::size_t(i) < seen.size() && !seen[std::size_t(i)]) {
+                seen[std::size_t(i)] = 1;
+                open.push_back(i);
+            }
+        };
+        visit(b);
+        while (!open.empty()) {
+            const int i = open.back();
+            open.pop_back();
+            if (i == a)
+                return true;
+            visit(fMum[std::size_t(i)]);
+            visit(fDad[std::size_t(i)]);
+        }
+        return false;
+    }
+
+    std::vector<int> fMum;
+    std::vector<int> fDad;
+    std::vector<bool> fGiven;
+};
+
+/**
  * While an individual was deleted, its child stood with the other parent alone, and the layout
  * gave that one-parent couple an attributes entry. Once the child has both parents back and
  * nobody else stands with that parent alone, the entry is a leftover that the next layout
@@ -225,34 +286,76 @@ TDelUndoRec::TDelUndoRec(TPedigree *pedigree, int delID)
     }
 }
 
-void TDelUndoRec::Undo()
+int TDelUndoRec::keptParent(int parent) const
 {
-    TSymbol *sym = basePedigree ? basePedigree->getSymbol(fDelID) : nullptr;
-    if (!sym)
-        return;
-    IPedigreeWriter &writer = pedigreeWriter();
     // A parent deleted with it and not yet brought back links its children again when it
     // comes back, as any deleted parent does.
-    const auto kept = [this](int parent) {
-        const TSymbol *symbol = basePedigree->getSymbol(parent);
-        return symbol && !symbol->isDeleted() ? parent : -1;
-    };
-    sym->setDeleteSymbol(-1);
-    sym->setVisible(true);
-    sym->setMumID(kept(fMa));
-    sym->setDadID(kept(fPa));
+    const TSymbol *symbol = basePedigree->getSymbol(parent);
+    return symbol && !symbol->isDeleted() ? parent : -1;
+}
+
+std::pair<int, int> TDelUndoRec::parentsBack() const
+{
     // Twins keep one pair of parents: back among its co-twins, it takes theirs as they are now.
     for (const TPregnancyMember *member : pregnancyBack()) {
         if (member->index == fDelID)
             continue;
         const TSymbol &twin = *basePedigree->getSymbol(member->index);
-        sym->setMumID(twin.MumID());
-        sym->setDadID(twin.DadID());
-        break;
+        return {twin.MumID(), twin.DadID()};
     }
+    return {keptParent(fMa), keptParent(fPa)};
+}
+
+bool TDelUndoRec::linksBackRunInACircle() const
+{
+    TParentLinks links(*basePedigree);
+    const auto [mum, dad] = parentsBack();
+    links.link(fDelID, mum, dad);
+    for (const TChildLink &link : fChildren) {
+        const TSymbol *child = basePedigree->getSymbol(link.child);
+        if (!child || (link.asMother ? links.mum(link.child) : links.dad(link.child)) != -1)
+            continue;
+        const int formerMum = links.mum(link.child);
+        const int formerDad = links.dad(link.child);
+        const int newMum = link.asMother ? fDelID : formerMum;
+        const int newDad = link.asMother ? formerDad : fDelID;
+        links.link(link.child, newMum, newDad);
+        // The members of its pregnancy that have its former parents take the new ones with it.
+        if (child->PregnancyNum() == -1 || child->PregnancyType() == Singleton)
+            continue;
+        for (int i = 0; i < basePedigree->numSymbols(); ++i) {
+            const TSymbol &other = *basePedigree->getSymbol(i);
+            if (i != link.child && !other.isDeleted()
+                && other.PregnancyNum() == child->PregnancyNum() && links.mum(i) == formerMum
+                && links.dad(i) == formerDad)
+                links.link(i, newMum, newDad);
+        }
+    }
+    return links.runInACircle();
+}
+
+void TDelUndoRec::Undo()
+{
+    TSymbol *sym = basePedigree ? basePedigree->getSymbol(fDelID) : nullptr;
+    if (!sym)
+        return;
+    // A parent link made since may run from one it brings back to one of its ancestors: the
+    // links would close into a circle, and nothing of it comes back.
+    if (linksBackRunInACircle())
+        throw EUndoRedoError(
+            "One symbol would be its own ancestor!",
+            QStringLiteral("Getting the symbol back would give back its parent links, and a link "
+                           "made since its deletion closes them into a circle. Break that link "
+                           "first, then undo again."));
+    IPedigreeWriter &writer = pedigreeWriter();
+    const auto [mumBack, dadBack] = parentsBack();
+    sym->setDeleteSymbol(-1);
+    sym->setVisible(true);
+    sym->setMumID(mumBack);
+    sym->setDadID(dadBack);
     // The parents it was deleted with, those still there.
-    const int recordedMum = kept(fMa);
-    const int recordedDad = kept(fPa);
+    const int recordedMum = keptParent(fMa);
+    const int recordedDad = keptParent(fPa);
     basePedigree->noIssueRelationshipList.Delete(sym->MumID(), sym->DadID());
     writer.saveIndividual(
         setSymInfo{siDelete, siHidden, siMum, siDad}, *sym, fDelID, *basePedigree, nullptr);
@@ -400,7 +503,7 @@ std::vector<const TDelUndoRec::TPregnancyMember *> TDelUndoRec::pregnancyBack() 
     std::vector<const TPregnancyMember *> back;
     for (const TPregnancyMember &member : fPregnancy) {
         const TSymbol *symbol = basePedigree->getSymbol(member.index);
-        if (symbol && keptInFamily(*symbol)
+        if (symbol && (member.index == fDelID || keptInFamily(*symbol))
             && (symbol->PregnancyNum() == -1
                 || (symbol->PregnancyNum() == fPregnancyNum && !numberTaken)))
             back.push_back(&member);
@@ -421,6 +524,20 @@ void TDelUndoRec::rejoinPregnancy()
             return member->index == index;
         });
     };
+    // Pregnancy numbers are indexes and come again: a pregnancy made since may carry the
+    // number, and keeps it. The members back are then numbered as a new pair is, by one of
+    // their indexes, or failing that by a number nobody carries.
+    const auto carriedByOthers = [&](int number) {
+        for (int i = 0; i < basePedigree->numSymbols(); ++i)
+            if (!isBack(i) && basePedigree->getSymbol(i)->PregnancyNum() == number)
+                return true;
+        return false;
+    };
+    int number = fPregnancyNum;
+    for (std::size_t k = 0; k < back.size() && carriedByOthers(number); ++k)
+        number = back[k]->index;
+    for (int n = 0; carriedByOthers(number); ++n)
+        number = n;
     // With some members still deleted, the pregnancy stands as their deletion left it: two
     // are twins of unknown kind, more a multiple pregnancy, each twinned with one back.
     const bool whole = back.size() == fPregnancy.size();
@@ -435,7 +552,7 @@ void TDelUndoRec::rejoinPregnancy()
                     twin = other->index;
                     break;
                 }
-        symbol.setPregnancyNum(fPregnancyNum);
+        symbol.setPregnancyNum(number);
         symbol.setPregnancyType(whole ? member->type : partial);
         symbol.setTwinID(twin);
         writer.saveIndividual(kTwinFields, symbol, member->index, *basePedigree, nullptr);

@@ -9,16 +9,25 @@
 #include <memory>
 #include <optional>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 class TFamAttributes;
 class TPedigree;
 
-/** A refused undo or redo, or an unbalanced transaction: what() holds the text shown. */
+/**
+ * A refused undo or redo, or an unbalanced transaction: what() holds the text shown, and
+ * content() what the user may do about it (empty when nothing is said).
+ */
 class EUndoRedoError : public std::runtime_error
 {
 public:
     using std::runtime_error::runtime_error;
+    EUndoRedoError(const char *what, QString content)
+        : std::runtime_error(what)
+        , fContent(std::move(content))
+    {}
+    const QString &content() const { return fContent; }
 
     static constexpr const char *kUnmatchedTransaction =
         "Unmatched TUndoRedoManager.BeginTransaction and EndTransaction";
@@ -27,6 +36,9 @@ public:
     static constexpr const char *kUndoAlreadyCalled = "TUndoRedoCommandGroup.Undo already called";
     static constexpr const char *kRedoBeforeUndo =
         "Must call TUndoRedoCommandGroup.Undo before calling Redo.";
+
+private:
+    QString fContent;
 };
 
 /** An edit that can be taken back. */
@@ -139,7 +151,9 @@ private:
  * as well: twins keep one pair), puts it back into its pregnancy with the members not deleted
  * (hidden ones too), puts back the entries of its partnerships whose partners are both back
  * (their rows stayed) and stores its childless partnerships again with their attributes,
- * writing each; Redo deletes it again through the model.
+ * writing each; Redo deletes it again through the model. When a parent link made since would
+ * close the links it gives back into a circle (someone his own ancestor), Undo changes nothing
+ * and throws EUndoRedoError with the words for the user.
  */
 class TDelUndoRec : public IUndoRedoCommand
 {
@@ -183,6 +197,12 @@ private:
      * would stand alone.
      */
     std::vector<const TPregnancyMember *> pregnancyBack() const;
+    /** The parent, when it is not deleted now; -1 otherwise. */
+    int keptParent(int parent) const;
+    /** The mother and father it comes back with. */
+    std::pair<int, int> parentsBack() const;
+    /** Whether the parent links Undo gives back would run in a circle with those there now. */
+    bool linksBackRunInACircle() const;
     /** Puts the individual back into the pregnancy it left, with the members not deleted. */
     void rejoinPregnancy();
     /**

@@ -1036,6 +1036,59 @@ TEST_F(PedigreeBuilding, CreateFamilyMakesOnlyTheParentOfItsSex)
     }
 }
 
+// The two parents a child is given, clicked in either order, are named by the child as their
+// couple names them: the mother as the sexes tell her, or, where they do not, the couple's
+// own mother. The child joins the one partnership; none is made beside it.
+TEST_F(PedigreeBuilding, AChildOfTwoNamesThemAsTheirCoupleDoes)
+{
+    // Two of one generation (the first the couple's mother when they are partners) and a young
+    // man without parents below them.
+    const auto pair = [](eSexes first, eSexes second, bool partners) {
+        return TSmallFamily{{{first}, {second}, {male, -1, -1, 1}},
+                            partners ? std::vector<TCouple>{{0, 1, {}}} : std::vector<TCouple>{},
+                            partners ? std::vector<std::pair<int, int>>{{0, 1}}
+                                     : std::vector<std::pair<int, int>>{}};
+    };
+    struct Case
+    {
+        const char *name;
+        TSmallFamily family;
+    };
+    const Case cases[] = {
+        {"a woman and her partner of no known sex", pair(female, sexUnknown, true)},
+        {"two women", pair(female, female, true)},
+        {"two men", pair(male, male, true)},
+        {"a man and his partner of no known sex", pair(sexUnknown, male, true)},
+        {"a woman and one of no known sex, not partners", pair(female, sexUnknown, false)},
+    };
+    const struct
+    {
+        const char *name;
+        std::vector<int> selection;
+        TOperation operation;
+        int child; // -1: the newcomer
+    } routes[] = {
+        {"a daughter, the first clicked last", {0, 1}, child(female), -1},
+        {"a daughter, the first clicked first", {1, 0}, child(female), -1},
+        {"the young man's parents, the first clicked last", {0, 1, 2}, parents(false), 2},
+        {"the young man's parents, the first clicked first", {1, 0, 2}, parents(false), 2},
+    };
+    for (const Case &c : cases)
+        for (const auto &route : routes) {
+            SCOPED_TRACE(std::string(c.name) + ": " + route.name);
+            build(c.family);
+            select(route.selection);
+            route.operation(fPedigree);
+            const int childIndex = route.child >= 0 ? route.child : fPedigree.numSymbols() - 1;
+            const TSymbol &child = *fPedigree.getSymbol(childIndex);
+            EXPECT_EQ(child.MumID(), 0);
+            EXPECT_EQ(child.DadID(), 1);
+            EXPECT_EQ(partnerships().toStdString(), "0+1:" + std::to_string(childIndex));
+            EXPECT_EQ(childless().toStdString(), "");
+            EXPECT_EQ(scriptedPresenter().messages.size(), 0u);
+        }
+}
+
 TEST_F(PedigreeBuilding, DeletionNumbersGoOnFromTheFamilysOwn)
 {
     build(kLoneWoman);

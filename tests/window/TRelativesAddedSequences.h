@@ -15,6 +15,7 @@
 #include "model/uSymbols.h"
 #include "window/forms/uPedigreeForm.h"
 #include "window/uPedigreeObject.h"
+#include "window/uUndoManager.h"
 
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -75,6 +76,13 @@ public:
         const TSymbol &s = *pedigree().getSymbol(idx);
         return (idAt(s.MumID()) + QLatin1Char('+') + idAt(s.DadID())).toStdString();
     }
+    /** The database id of the individual at the index of its pregnancy number, "-" for none. */
+    std::string pregnancyOf(const std::string &who)
+    {
+        const int idx = indexOf(who);
+        return idx < 0 ? "nobody " + who
+                       : idAt(pedigree().getSymbol(idx)->PregnancyNum()).toStdString();
+    }
     /** The database ids of those the sequence named, "mum+dad". */
     std::string couple(const std::string &mum, const std::string &dad)
     {
@@ -103,6 +111,42 @@ public:
         fForm.DeleteSymbolClick();
     }
     void undo() { fForm.UndoActionExecute(); }
+    /**
+     * Undo is refused with these words (answered OK): the family in the window stays as it
+     * was, and the step stays ready to be taken back.
+     */
+    void undoRefused(const char *told)
+    {
+        const QStringList before = family();
+        const int steps = undoManager()->CanUndo();
+        scriptedPresenter().answerMessage(mrOk);
+        fForm.UndoActionExecute();
+        EXPECT_EQ(sequenceLines(family()), sequenceLines(before)) << "after: " << told;
+        EXPECT_EQ(undoManager()->CanUndo(), steps);
+        fRefusals.emplace_back(told);
+    }
+    void breakLinks(std::initializer_list<const char *> who)
+    {
+        select(who);
+        fForm.BreakPedigreeLinksActionExecute();
+    }
+    void dizygoticTwins(const char *one, const char *other)
+    {
+        select({one, other});
+        fForm.DizygoticTwinExecute();
+    }
+    /** "Add sister" with the two selected, in the order given: the one without parents joins. */
+    void sisterOfBoth(const char *one, const char *other)
+    {
+        select({one, other});
+        fForm.AddSisRActionExecute();
+    }
+    /** "Add parents" with the three selected in the order given, the child among them. */
+    void parentsFromThree(std::initializer_list<const char *> clicked)
+    {
+        select(clicked);
+        fForm.AddParentActionExecute(false);
+    }
     void addToPregnancy(const char *one, const char *other)
     {
         select({one, other});
@@ -143,6 +187,10 @@ public:
     void miscarriageOf(const char *who, const char *name, const char *partner = nullptr)
     {
         adding(who, name, partner, [this] { fForm.MiscarriageActionExecute(Qt::NoModifier); });
+    }
+    void sisterROf(const char *who, const char *name)
+    {
+        adding(who, name, nullptr, [this] { fForm.AddSisRActionExecute(); });
     }
     void brotherROf(const char *who, const char *name)
     {
@@ -399,6 +447,12 @@ inline void expectTheDaughterInTheParentsCouple(TRelativesSteps &t)
     EXPECT_EQ(t.parentsOf("D"), "10012+10011");
 }
 
+inline void expectTheManInTheParentsCouple(TRelativesSteps &t)
+{
+    expectTheParentsOneCouple(t);
+    EXPECT_EQ(t.parentsOf("10017"), "10012+10011");
+}
+
 // The parents' stored partnership (931, written mother first) and their sexes as another
 // program may have left them.
 constexpr const char *kParentsOfNoKnownSex =
@@ -409,6 +463,10 @@ constexpr const char *kParentsBothMen =
     "UPDATE Individuals SET IndividualGender=0 WHERE InternalIndividualID IN (10011, 10012)";
 constexpr const char *kParentsWrittenFatherFirst =
     "UPDATE Relationships SET Spouse1=10011, Spouse2=10012 WHERE RelationshipID=931";
+constexpr const char *kFatherOfNoKnownSex =
+    "UPDATE Individuals SET IndividualGender=2 WHERE InternalIndividualID=10011";
+constexpr const char *kMotherOfNoKnownSex =
+    "UPDATE Individuals SET IndividualGender=2 WHERE InternalIndividualID=10012";
 
 inline const TRelativesSequence kRelativesSequences[] = {
     {"a daughter of the father while the mother is hidden",
@@ -708,6 +766,43 @@ inline const TRelativesSequence kRelativesSequences[] = {
      false,
      expectTheDaughterInTheParentsCouple,
      " is a male mother!"},
+    // A woman and one of no known sex: her sex makes her the mother whatever the clicks.
+    {"the father of no known sex, both selected for a daughter, the mother first",
+     [](TRelativesSteps &t) {
+         t.stored({kFatherOfNoKnownSex});
+         t.daughterOfBoth("10012", "10011", "D");
+     },
+     0,
+     false,
+     expectTheDaughterInTheParentsCouple},
+    // A man without parents given the couple as parents, the two clicked against the
+    // couple's order: he joins their one couple as its child.
+    {"the parents both women, selected with a man for his parents, the father last",
+     [](TRelativesSteps &t) {
+         t.stored({kParentsBothWomen});
+         t.parentsFromThree({"10012", "10011", "10017"});
+     },
+     0,
+     false,
+     expectTheManInTheParentsCouple,
+     " is a female father!"},
+    {"the parents both men, selected with a man for his parents, the mother last",
+     [](TRelativesSteps &t) {
+         t.stored({kParentsBothMen});
+         t.parentsFromThree({"10011", "10012", "10017"});
+     },
+     0,
+     false,
+     expectTheManInTheParentsCouple,
+     " is a male mother!"},
+    {"the mother of no known sex, selected with a man for his parents, the mother last",
+     [](TRelativesSteps &t) {
+         t.stored({kMotherOfNoKnownSex});
+         t.parentsFromThree({"10011", "10012", "10017"});
+     },
+     0,
+     false,
+     expectTheManInTheParentsCouple},
     // The grandfather would take his granddaughter's parents, his own daughter among them.
     {"a sister of the daughter's daughter for the grandfather, refused",
      [](TRelativesSteps &t) {
@@ -720,5 +815,79 @@ inline const TRelativesSequence kRelativesSequences[] = {
          expectTwinsOfTheParents(t);
          EXPECT_EQ(t.parentsOf("10011"), "-+-");
          EXPECT_EQ(t.parentsOf("D"), "10013+10017");
+     }},
+    // Once the daughter was deleted the grandfather could join her grandson's sibship; her
+    // deletion taken back would make him his own granddaughter's son.
+    {"the grandfather a sister of the daughter's grandson after the daughter was deleted, "
+     "the deletion undone, refused",
+     [](TRelativesSteps &t) {
+         t.daughterOf("10013", "D");
+         t.sonOfAlone("D", "H");
+         t.remove("10013");
+         t.sisterOfBoth("H", "10011");
+         t.undo();
+         t.undoRefused("One symbol would be its own ancestor!");
+     },
+     0,
+     false,
+     [](TRelativesSteps &t) {
+         EXPECT_EQ(t.parentsOf("10011"), t.couple("D", "-"));
+         EXPECT_EQ(t.parentsOf("H"), t.couple("D", "-"));
+         EXPECT_EQ(t.parentsOf("D"), "-+10017");
+     }},
+    // The twins' pregnancy number (the mother's index) went to a new pair while one twin was
+    // deleted: the twins back take another, and the two pregnancies stay apart, each with its
+    // own parents.
+    {"the mother and her new sister made twins after a twin was deleted, the deletion undone",
+     [](TRelativesSteps &t) {
+         t.remove("10014");
+         t.sisterROf("10012", "S");
+         t.dizygoticTwins("S", "10012");
+         t.undo();
+         t.undo();
+     },
+     0,
+     false,
+     [](TRelativesSteps &t) {
+         expectTwinsOfTheParents(t);
+         EXPECT_EQ(t.pregnancyOf("10014"), t.pregnancyOf("10013"));
+         EXPECT_EQ(t.pregnancyOf("S"), t.pregnancyOf("10012"));
+         EXPECT_NE(t.pregnancyOf("10013"), t.pregnancyOf("10012"));
+         EXPECT_NE(t.pregnancyOf("10013"), "-");
+         EXPECT_EQ(t.parentsOf("10012"), t.parentsOf("S"));
+         EXPECT_NE(t.parentsOf("S"), "-+-");
+     }},
+    // Without children to name them, two of no known sex are read in their row's order.
+    {"the parents of no known sex, written father first, both twins deleted",
+     [](TRelativesSteps &t) {
+         t.stored({kParentsOfNoKnownSex, kParentsWrittenFatherFirst});
+         t.remove("10013");
+         t.remove("10014");
+     },
+     0,
+     false,
+     [](TRelativesSteps &t) {
+         EXPECT_EQ(
+             sequenceLines(
+                 t.family().filter(QStringLiteral("couple ")).filter(QStringLiteral("10011"))),
+             "couple 10012+10011 \"First marriage\" \"Met at school\" type 1 noissue 1 "
+             "informal 0 line 0");
+     }},
+    // The same when the links of both twins are cut: the couple is left without children.
+    {"the parents of no known sex, written father first, the links of both twins broken",
+     [](TRelativesSteps &t) {
+         t.stored({kParentsOfNoKnownSex, kParentsWrittenFatherFirst});
+         t.breakLinks({"10013", "10014"});
+     },
+     0,
+     false,
+     [](TRelativesSteps &t) {
+         const QStringList family = t.family();
+         EXPECT_EQ(sequenceLines(
+                       family.filter(QStringLiteral("couple ")).filter(QStringLiteral("10011"))),
+                   "couple 10012+10011 \"First marriage\" \"Met at school\" type 1 noissue 0 "
+                   "informal 0 line 0");
+         EXPECT_EQ(sequenceLines(family.filter(QStringLiteral("childless 10012"))),
+                   "childless 10012+10011");
      }},
 };

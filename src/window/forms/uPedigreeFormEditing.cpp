@@ -22,7 +22,8 @@ template <typename F> void runRoutine(const QString &title, F &&routine)
     try {
         routine();
     } catch (const EUndoRedoError &error) {
-        showMessageDialog(title, QString::fromUtf8(error.what()), QString(), cbOK, 0, tiError);
+        showMessageDialog(
+            title, QString::fromUtf8(error.what()), error.content(), cbOK, 0, tiError);
     } catch (const std::exception &error) {
         TPedigreeForm::tellChangeNotCompleted(error, title);
     }
