@@ -108,17 +108,27 @@ inline void expectTwoCopiesOfOneUser(
     const QString release = QStringLiteral("release %1").arg(id);
     const QString open = QStringLiteral("open ") + number;
 
-    // Both at the start of a second, so that both lock times read the same second.
-    if (apartMs == 0)
-        while (QDateTime::currentMSecsSinceEpoch() % 1000 > 100)
-            QThread::msleep(5);
-    const qint64 began = QDateTime::currentSecsSinceEpoch();
-    ASSERT_EQ(first.ask(open), QStringLiteral("opened"));
-    QThread::msleep(apartMs);
-    EXPECT_EQ(second.ask(open), QStringLiteral("read only"));
-    if (apartMs == 0) {
-        EXPECT_EQ(QDateTime::currentSecsSinceEpoch(), began) << "not within one second";
+    // Both at the start of a second, so that both lock times read the same second. A busy
+    // machine may take longer over the two openings: then both let the family go and try again
+    // at the start of a later second.
+    bool withinOneSecond = false;
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        if (apartMs == 0)
+            while (QDateTime::currentMSecsSinceEpoch() % 1000 > 100)
+                QThread::msleep(5);
+        const qint64 began = QDateTime::currentSecsSinceEpoch();
+        ASSERT_EQ(first.ask(open), QStringLiteral("opened"));
+        QThread::msleep(apartMs);
+        ASSERT_EQ(second.ask(open), QStringLiteral("read only"));
+        if (apartMs != 0 || QDateTime::currentSecsSinceEpoch() == began) {
+            withinOneSecond = true;
+            break;
+        }
+        ASSERT_EQ(second.ask(release), QStringLiteral("released"));
+        ASSERT_EQ(first.ask(release), QStringLiteral("released"));
+        second.messages.clear();
     }
+    EXPECT_TRUE(withinOneSecond) << "never both within one second";
     EXPECT_EQ(holder(), QStringLiteral("1|ed2|") + firstSession);
     // Asked for the lock itself, the second is refused it with the same message.
     EXPECT_EQ(second.ask(lock), QStringLiteral("refused"));

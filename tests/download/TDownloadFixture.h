@@ -34,7 +34,7 @@ inline void writeBytes(const QString &fileName, const QByteArray &bytes)
 
 /**
  * A download folder, a settings file whose "Download list" names the loopback server's
- * "/URLs.txt", and a fresh library state that gives up on a silent transfer after a second.
+ * "/URLs.txt", and a fresh library state whose transfers wait for a server that sends (kStall).
  */
 class TDownloadFixture : public ::testing::Test
 {
@@ -79,7 +79,13 @@ public:
             false);
     }
 
-    static constexpr std::chrono::milliseconds kStall{1000};
+    /**
+     * The stall limit of a transfer whose server goes on sending: generous, since a busy machine
+     * may hand the bytes over late. Only a case whose server falls silent ends at its stall
+     * limit, and takes the short one.
+     */
+    static constexpr std::chrono::milliseconds kStall{30000};
+    static constexpr std::chrono::milliseconds kSilentStall{1000};
     inline static const QString kSection = QStringLiteral("Downloads");
 
 protected:

@@ -232,6 +232,7 @@ struct TransferCase
     int pauseMs;
     bool holdOpen;
     bool ok;
+    std::chrono::milliseconds stall = TDownloadFixture::kStall;
 };
 
 class Transfer : public TDownloadFixture, public ::testing::WithParamInterface<TransferCase>
@@ -247,7 +248,7 @@ TEST_P(Transfer, recordsTheFileOnlyWhenItCameWhole)
         scriptedPresenter().answerMessage(mrOk);
     QString localFile = folder() + QLatin1Char('/');
     const bool done = downloadEntry(
-        url, localFile, {settingsFile(), kSection, QStringLiteral("2")}, nullptr, kStall);
+        url, localFile, {settingsFile(), kSection, QStringLiteral("2")}, nullptr, c.stall);
 
     EXPECT_EQ(done, c.ok);
     EXPECT_EQ(localFile, folder() + QStringLiteral("/tool.exe"));
@@ -270,10 +271,16 @@ INSTANTIATE_TEST_SUITE_P(
     Transfer,
     ::testing::Values(
         TransferCase{"whole", {kHeader + "0123456789"}, 0, false, true},
-        // Each pause is shorter than the stall limit, the whole much longer.
-        TransferCase{"slow", {kHeader, "012", "345", "678", "9"}, 300, false, true},
-        TransferCase{"stopsSending", {kHeader, "01234"}, 50, true, false},
-        TransferCase{"neverAnswers", {}, 0, true, false},
+        // Each pause is shorter than the stall limit, the whole longer.
+        TransferCase{"slow",
+                     {kHeader, "012", "345", "678", "9"},
+                     700,
+                     false,
+                     true,
+                     std::chrono::milliseconds(2000)},
+        TransferCase{
+            "stopsSending", {kHeader, "01234"}, 50, true, false, TDownloadFixture::kSilentStall},
+        TransferCase{"neverAnswers", {}, 0, true, false, TDownloadFixture::kSilentStall},
         TransferCase{"closesEarly", {kHeader + "01234"}, 0, false, false},
         TransferCase{"notFound", {TLoopbackHttpServer::status("404 Not Found")}, 0, false, false}),
     caseName);
@@ -289,7 +296,7 @@ TEST_F(TDownloadFixture, aFailedDownloadLeavesTheFileThatWasThere)
                                localFile,
                                {settingsFile(), kSection, QStringLiteral("1")},
                                nullptr,
-                               kStall));
+                               kSilentStall));
     EXPECT_EQ(fileBytes(existing), "the old installer");
     EXPECT_EQ(entry(1), QString());
 }

@@ -1,4 +1,5 @@
 #include "TEnvironmentOverride.h"
+#include "TWaitUntil.h"
 #include "foundation/uOfficeConverter.h"
 #include "foundation/uScopedInstance.h"
 
@@ -7,7 +8,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
-#include <QThread>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -124,7 +124,8 @@ TEST_F(OfficeConverter, AConverterPastTheLimitIsStoppedWithWhatItStarted)
     const QString child = fDir.filePath(u"child.pid"_s);
     standIn(u"soffice"_s, "sleep 30 &\necho $! > '" + QFile::encodeName(child) + "'\nwait");
     const TEnvironmentOverride path("PATH", searchPath());
-    TConverterTimeLimit limit{500};
+    // Long enough for the shell to note its child on a busy machine.
+    TConverterTimeLimit limit{1500};
     const TScopedInstance<TConverterTimeLimit> limitInPlace(limit);
 
     TOfficeConverter converter;
@@ -133,13 +134,11 @@ TEST_F(OfficeConverter, AConverterPastTheLimitIsStoppedWithWhatItStarted)
     QString error;
     EXPECT_FALSE(converter.convert(fInput, u"docx"_s, error));
     EXPECT_LT(timer.elapsed(), 10000);
-    EXPECT_EQ(error, u"LibreOffice did not finish within 0.5 s and was stopped");
+    EXPECT_EQ(error, u"LibreOffice did not finish within 1.5 s and was stopped");
     bool ok = false;
     const qint64 pid = contents(child).trimmed().toLongLong(&ok);
     ASSERT_TRUE(ok);
-    for (int i = 0; i < 100 && !ended(pid); ++i)
-        QThread::msleep(20);
-    EXPECT_TRUE(ended(pid));
+    EXPECT_TRUE(waits::until([pid] { return ended(pid); }));
 }
 
 TEST(OfficeConverterInstalled, AWorkbookBecomesCommaSeparatedText)

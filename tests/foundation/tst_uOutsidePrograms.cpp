@@ -1,5 +1,6 @@
 #include "TEnvironmentOverride.h"
 #include "TScriptedPresenter.h"
+#include "TWaitUntil.h"
 #include "foundation/uOutsidePrograms.h"
 
 #include <QDesktopServices>
@@ -8,7 +9,6 @@
 #include <QFileInfo>
 #include <QObject>
 #include <QTemporaryDir>
-#include <QThread>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -168,9 +168,7 @@ TEST_F(RunAndWait, withoutWaitReturnsWhileTheProgramRuns)
     EXPECT_EQ(runAndWait(kStandIn, 1, false, QStringList{out}), 0);
     EXPECT_FALSE(QFile::exists(out)) << "the stand-in pauses before it writes";
     // Let it finish, so that nothing outlives the test.
-    for (int i = 0; i < 100 && !QFile::exists(out); ++i)
-        QThread::msleep(50);
-    EXPECT_TRUE(QFile::exists(out));
+    EXPECT_TRUE(waits::until([&] { return QFile::exists(out); }));
 }
 
 TEST(ShortPathName, leavesThePathAsItIs)

@@ -1,3 +1,4 @@
+#include "TWaitUntil.h"
 #include "foundation/forms/uWaitingForm.h"
 #include "foundation/uIniFile.h"
 #include "foundation/uOutsideRun.h"
@@ -7,7 +8,6 @@
 #include <QFile>
 #include <QPushButton>
 #include <QTemporaryDir>
-#include <QThread>
 #include <QTimer>
 #include <QWidget>
 
@@ -207,12 +207,7 @@ TEST_P(OutsideRun, answersHowTheRunEndedAndLeavesNothingRunning)
     if (childPid.open(QIODevice::ReadOnly)) {
         const qint64 pid = childPid.readAll().trimmed().toLongLong();
         ASSERT_GT(pid, 0);
-        bool gone = false;
-        for (int i = 0; i < 50 && !gone; ++i) {
-            gone = processGone(pid);
-            if (!gone)
-                QThread::msleep(20);
-        }
+        const bool gone = waits::until([pid] { return processGone(pid); });
         EXPECT_TRUE(gone) << "the run's child " << pid << " is still running";
         if (!gone)
             ::kill(static_cast<pid_t>(pid), SIGKILL);

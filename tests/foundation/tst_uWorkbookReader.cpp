@@ -581,19 +581,20 @@ TEST_F(XlsConverter, aFailingOrHangingConverterGivesUp)
     {
         const char *name;
         QByteArray lines;
+        int limitMs; // a converter that ends is given the program's own limit
         const char16_t *says;
     };
     const TCase cases[] = {
-        {"fails", "exit 3", u"exit code 3"},
-        {"writesNothing", "exit 0", u"wrote no .xlsx file"},
+        {"fails", "exit 3", office::kConverterTimeLimitMs, u"exit code 3"},
+        {"writesNothing", "exit 0", office::kConverterTimeLimitMs, u"wrote no .xlsx file"},
         // exec: the process stopped is the one that sleeps.
-        {"hangs", "exec sleep 30", u"did not finish within 0.5 s"},
+        {"hangs", "exec sleep 30", 500, u"did not finish within 0.5 s"},
     };
-    office::TConverterTimeLimit limit{500};
-    const TScopedInstance<office::TConverterTimeLimit> limitInPlace(limit);
     const TEnvironmentOverride converter("PATH", searchPath());
     for (const TCase &c : cases) {
         SCOPED_TRACE(c.name);
+        office::TConverterTimeLimit limit{c.limitMs};
+        const TScopedInstance<office::TConverterTimeLimit> limitInPlace(limit);
         standIn(c.lines);
         QElapsedTimer timer;
         timer.start();

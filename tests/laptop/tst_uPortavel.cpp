@@ -1,8 +1,7 @@
 #include "TLaptopFixture.h"
+#include "TWaitUntil.h"
 #include "laptop/forms/uPortavel.h"
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QGuiApplication>
 #include <QInputDialog>
 #include <QLabel>
@@ -14,15 +13,6 @@ namespace {
 
 class Portavel : public LaptopFixture
 {
-protected:
-    /** Lets the event loop run until `done` holds or a few seconds have passed. */
-    template <typename Done> static bool waitFor(Done done)
-    {
-        const QDeadlineTimer deadline(5000);
-        while (!done() && !deadline.hasExpired())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-        return done();
-    }
 };
 
 TEST_F(Portavel, showingPostsTheStartAndAnUnreachableNetworkClosesTheWindow)
@@ -41,7 +31,7 @@ TEST_F(Portavel, showingPostsTheStartAndAnUnreachableNetworkClosesTheWindow)
     // The start waits for the event loop: the window is on the screen first.
     EXPECT_EQ(form.smLblbAction->text(), QStringLiteral("Starting up"));
     EXPECT_TRUE(ui().messages.empty());
-    EXPECT_TRUE(waitFor([&] { return !form.isVisible(); }));
+    EXPECT_TRUE(waits::until([&] { return !form.isVisible(); }));
     ASSERT_EQ(ui().messages.size(), 1u);
     EXPECT_EQ(ui().messages[0].instruction,
               QStringLiteral("You are not connected to your local network"));
@@ -59,7 +49,7 @@ TEST_F(Portavel, aCompletedSetUpWaitsForClose)
     writeSettings(QStringLiteral("clin1"), QStringLiteral("rz1"));
     TfrmInfo form(places, commandLine);
     form.show();
-    ASSERT_TRUE(waitFor([&] { return form.hasRun; }));
+    ASSERT_TRUE(waits::until([&] { return form.hasRun; }));
 
     EXPECT_TRUE(ui().messages.empty());
     EXPECT_EQ(form.smBtnStart->text(), QStringLiteral("Close"));

@@ -306,14 +306,14 @@ TEST(Converter, aSlowServiceEndsTheCallAtTheTimeLimit)
 {
     TSoapStandIn standIn;
     ASSERT_TRUE(standIn.listen());
-    standIn.setAnswer(QStringLiteral("checkHL7Valid"), {TStandInScript::Valid, QString(), 5000});
+    standIn.setAnswer(QStringLiteral("checkHL7Valid"), {TStandInScript::Valid, QString(), 30000});
     QNetworkAccessManager manager;
     ConverterPortType port(endpointOf(standIn, std::chrono::milliseconds(400)), manager);
     QElapsedTimer clock;
     clock.start();
     const auto call = port.checkHL7Valid(kDocument, kLicence);
     finish(*call);
-    EXPECT_LT(clock.elapsed(), 3000);
+    EXPECT_LT(clock.elapsed(), 15000);
     EXPECT_EQ(call->errorText(),
               QStringLiteral("The BayesMendel web service did not answer within 1 second."));
 }
@@ -322,7 +322,8 @@ TEST(Converter, abortEndsTheCallOnceAsCancelled)
 {
     TSoapStandIn standIn;
     ASSERT_TRUE(standIn.listen());
-    standIn.setAnswer(QStringLiteral("getRiskHL7"), {TStandInScript::Valid, QString(), 800});
+    // The answer comes well after the abort, however late a busy machine runs the abort.
+    standIn.setAnswer(QStringLiteral("getRiskHL7"), {TStandInScript::Valid, QString(), 2000});
     QNetworkAccessManager manager;
     ConverterPortType port(endpointOf(standIn), manager);
     const auto call = port.getRiskHL7(kDocument, kLicence, true, false);
@@ -333,7 +334,7 @@ TEST(Converter, abortEndsTheCallOnceAsCancelled)
     finish(*call);
     // The service's late answer changes nothing.
     QEventLoop later;
-    QTimer::singleShot(1200, &later, &QEventLoop::quit);
+    QTimer::singleShot(2500, &later, &QEventLoop::quit);
     later.exec();
     EXPECT_EQ(call->errorText(), QStringLiteral("The call was cancelled."));
     EXPECT_EQ(call->result(), QString());

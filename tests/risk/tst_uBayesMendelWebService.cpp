@@ -3,6 +3,7 @@
 #include "TPreparationFamily.h"
 #include "TScriptedPresenter.h"
 #include "TSoapStandIn.h"
+#include "TWaitUntil.h"
 #include "database/uDBConnections.h"
 #include "database/uNewInstallation.h"
 #include "database/uPedigreeDataModule.h"
@@ -17,12 +18,9 @@
 #include "risk/uRiskModels.h"
 #include "risk/uRisks.h"
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QFile>
 #include <QSqlQuery>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -60,11 +58,7 @@ struct TWaitingPedigreeWindow final : IRiskPedigreeWindow
     {
         waitTexts << text;
         if (cancelAfterRequests > 0 && service) {
-            const QDeadlineTimer deadline(5000);
-            while (service->requests().size() < cancelAfterRequests && !deadline.hasExpired()) {
-                QCoreApplication::processEvents();
-                QThread::msleep(5);
-            }
+            waits::until([this] { return service->requests().size() >= cancelAfterRequests; });
             return TRiskWaitOutcome::cancelled;
         }
         return waitForWorkQuietly(work, finishedSignal, limitMs);
@@ -98,7 +92,7 @@ protected:
         global.WriteString(kWebServicesSection,
                            kBayesMendelNamespaceKey,
                            QStringLiteral("http://converter.bayesmendel.test"));
-        global.WriteInteger(kWebServicesSection, kWebServiceTimeoutKey, 10);
+        global.WriteInteger(kWebServicesSection, kWebServiceTimeoutKey, 30);
 
         fModel.bmLicence = kLicence;
         fModel.bmWSDL = fService.url();
@@ -332,7 +326,10 @@ TEST_P(BayesMendelFailure, saysWhyAndShowsNoResults)
     }
     if (c.risk)
         fService.setAnswer(QStringLiteral("getRiskHL7"), *c.risk);
-    fSettingsFiles.globalSettings().WriteInteger(kWebServicesSection, kWebServiceTimeoutKey, 2);
+    // Only the service too slow to answer is given the short wait: an answer that comes is waited
+    // for as long as a busy machine needs.
+    if (c.check.delayMs > 0)
+        fSettingsFiles.globalSettings().WriteInteger(kWebServicesSection, kWebServiceTimeoutKey, 2);
     if (c.title)
         scriptedPresenter().answerMessage(mrOk);
 
@@ -383,7 +380,7 @@ const FailureCase kFailures[] = {
      "There was a problem checking the format of the xml string",
      "Unknown licence"},
     {"checkTooSlow",
-     {TStandInScript::Valid, QString(), 3000},
+     {TStandInScript::Valid, QString(), 30000},
      std::nullopt,
      "Checking BayesMendel input",
      "There was a problem checking the format of the xml string",

@@ -2,6 +2,7 @@
 #include "TMmrIbisFamily.h"
 #include "TPauseRecorder.h"
 #include "TScriptedPresenter.h"
+#include "TWaitUntil.h"
 #include "foundation/uAnalysisData.h"
 #include "foundation/uFolders.h"
 #include "foundation/uIniFile.h"
@@ -16,7 +17,6 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -393,11 +393,15 @@ protected:
         scriptedPresenter().reset();
     }
 
-    /** A calculator script that writes its folder and arguments to "started" and ends. */
+    /**
+     * A calculator script that writes its folder and arguments to "started" and ends; the file
+     * appears whole (written beside it, then renamed).
+     */
     void installCalculator(const char *name)
     {
         touch(fFolder + QString::fromLatin1(name),
-              "#!/bin/sh\npwd > started\necho \"$@\" >> started\n");
+              "#!/bin/sh\npwd > started.part\necho \"$@\" >> started.part\n"
+              "mv started.part started\n");
         fBench.fSettings.getAnalysis(TyrerCuzickPackage).setLocation(fFolder);
     }
 
@@ -413,11 +417,9 @@ protected:
 
     QByteArray started()
     {
-        // The calculator is not waited for: give it a moment to write.
+        // The calculator is not waited for by the program: the test waits for its file.
         QFile file(fFolder + QStringLiteral("started"));
-        for (int i = 0; i < 100 && !file.exists(); ++i)
-            QThread::msleep(20);
-        QThread::msleep(50);
+        waits::until([&] { return file.exists(); });
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
 

@@ -5,7 +5,14 @@
 # DIR/server.env holds LINEACOR_MYSQL_HOST, _PORT, _USER, _PASSWORD, _DATABASE.
 # LINEACOR_MARIADB_BUFFER_POOL sets the InnoDB buffer pool (default 64M, enough for the tests;
 # a benchmark of 100,000 families wants its tables in memory, as a clinic's server has them: 1G).
+# The waits below are counted in seconds of the clock, not in tries: on a machine loaded to
+# several times its cores a try takes far longer than its pause. The CTest time limits of the
+# fixture (tests/support/CMakeLists.txt) leave room for them.
 set -euo pipefail
+
+# How long the server is given to come up, and to go once asked to.
+start_wait=300
+stop_wait=60
 
 action=${1:?start or stop}
 dir=${2:?folder}
@@ -15,8 +22,8 @@ stop_server() {
         pid=$(cat "$dir/mariadbd.pid" 2>/dev/null || true)
         if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then
             kill "$pid" 2>/dev/null || true
-            for _ in $(seq 1 100); do
-                kill -0 "$pid" 2>/dev/null || break
+            deadline=$((SECONDS + stop_wait))
+            while kill -0 "$pid" 2>/dev/null && [ "$SECONDS" -lt "$deadline" ]; do
                 sleep 0.1
             done
             kill -9 "$pid" 2>/dev/null || true
@@ -42,8 +49,6 @@ command -v mariadbd >/dev/null 2>&1 || PATH="$PATH:/usr/sbin"
 stop_server
 mkdir -p "$dir/data"
 
-port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1]); s.close()' 2>/dev/null \
-    || echo $((20000 + RANDOM % 20000)))
 user_args=()
 [ "$(id -u)" = 0 ] && user_args=(--user=root)
 
@@ -53,28 +58,46 @@ mariadb-install-db --no-defaults --datadir="$dir/data" --auth-root-authenticatio
     exit 1
 }
 
-mariadbd --no-defaults --datadir="$dir/data" --socket="$dir/mysql.sock" --pid-file="$dir/mariadbd.pid" \
-    --bind-address=127.0.0.1 --port="$port" --lower_case_table_names=1 --skip-log-bin \
-    --innodb-buffer-pool-size="${LINEACOR_MARIADB_BUFFER_POOL:-64M}" --log-error="$dir/error.log" "${user_args[@]}" &
-echo $! >"$dir/mariadbd.pid"
+# Starts the server on a free port and waits until it answers: 0 once it does; 2 when another
+# program took the port between its choice and the server's start; 1 otherwise.
+start_server() {
+    port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1]); s.close()' 2>/dev/null \
+        || echo $((20000 + RANDOM % 20000)))
+    : >"$dir/error.log"
+    mariadbd --no-defaults --datadir="$dir/data" --socket="$dir/mysql.sock" --pid-file="$dir/mariadbd.pid" \
+        --bind-address=127.0.0.1 --port="$port" --lower_case_table_names=1 --skip-log-bin \
+        --innodb-buffer-pool-size="${LINEACOR_MARIADB_BUFFER_POOL:-64M}" --log-error="$dir/error.log" "${user_args[@]}" &
+    echo $! >"$dir/mariadbd.pid"
+    local deadline=$((SECONDS + start_wait))
+    while [ "$SECONDS" -lt "$deadline" ]; do
+        if mariadb-admin --no-defaults --socket="$dir/mysql.sock" -uroot ping >/dev/null 2>&1; then
+            return 0
+        fi
+        if ! kill -0 "$(cat "$dir/mariadbd.pid")" 2>/dev/null; then
+            grep -q "Address already in use" "$dir/error.log" && return 2
+            echo "the test MariaDB server ended while starting" >&2
+            return 1
+        fi
+        sleep 0.1
+    done
+    echo "the test MariaDB server did not answer within $start_wait seconds" >&2
+    return 1
+}
 
-password="lineacor-test-$RANDOM$RANDOM"
-ready=0
-for _ in $(seq 1 300); do
-    if mariadb-admin --no-defaults --socket="$dir/mysql.sock" -uroot ping >/dev/null 2>&1; then
-        ready=1
-        break
-    fi
-    kill -0 "$(cat "$dir/mariadbd.pid")" 2>/dev/null || break
-    sleep 0.1
+outcome=2
+for _ in 1 2 3; do
+    outcome=0
+    start_server || outcome=$?
+    [ "$outcome" = 2 ] || break
 done
-if [ "$ready" != 1 ]; then
-    echo "the test MariaDB server did not start" >&2
+if [ "$outcome" != 0 ]; then
+    [ "$outcome" = 2 ] && echo "the test MariaDB server found no free port" >&2
     cat "$dir/error.log" >&2 || true
     stop_server
     exit 1
 fi
 
+password="lineacor-test-$RANDOM$RANDOM"
 mariadb --no-defaults --socket="$dir/mysql.sock" -uroot <<SQL
 CREATE DATABASE lineacor_test;
 CREATE USER 'lineacor'@'127.0.0.1' IDENTIFIED BY '$password';

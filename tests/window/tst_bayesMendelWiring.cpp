@@ -1,6 +1,7 @@
 #include "TLibraryFixture.h"
 #include "TScriptedPresenter.h"
 #include "TSoapStandIn.h"
+#include "TWaitUntil.h"
 #include "TWindowFixture.h"
 #include "dataentry/forms/uMemoForm.h"
 #include "foundation/forms/uWaitingForm.h"
@@ -161,7 +162,8 @@ TEST(PedigreeWindowWaiting, theWorksSignalOrCancelEndsTheWait)
     QTimer work;
     work.setSingleShot(true);
     work.start(100);
-    EXPECT_EQ(window.waitForWork(work, SIGNAL(timeout()), QStringLiteral("<b>Waiting</b>"), 5000),
+    EXPECT_EQ(window.waitForWork(
+                  work, SIGNAL(timeout()), QStringLiteral("<b>Waiting</b>"), waits::kComesWithinMs),
               TRiskWaitOutcome::finished);
 
     QString shownText;

@@ -360,7 +360,11 @@ TEST_F(PedigreeGraph, aDotOverTheLimitIsKilledAndReaped)
 TEST_F(PedigreeGraph, aRequestWhileDotRunsGetsNoPlainListAndTheRunFinishes)
 {
     couple();
-    standIn("sleep 1\nprintf 'graph 1 2 2\\nstop\\n' > \"${2#-o}\"");
+    // The first run goes on until the second request has been made, however late that comes.
+    const QString go = fPrograms.filePath(QStringLiteral("go"));
+    standIn("while [ ! -e '" + go.toUtf8()
+            + "' ]; do sleep 0.05; done\n"
+              "printf 'graph 1 2 2\\nstop\\n' > \"${2#-o}\"");
     std::optional<QStringList> during = QStringList{"not asked"};
     QString why;
     QStringList fromLayout = {"not asked"};
@@ -370,6 +374,7 @@ TEST_F(PedigreeGraph, aRequestWhileDotRunsGetsNoPlainListAndTheRunFinishes)
         why = second.errorString();
         TStructuredPedigree structure(fPedigree);
         fromLayout = graphLayoutPlainList(structure);
+        writeFile(go, "");
     });
     TPedigreeGraph graph(fPedigree);
     const std::optional<QStringList> lines = graph.plainList();

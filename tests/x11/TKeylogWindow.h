@@ -1,12 +1,12 @@
 #pragma once
 
+#include "TWaitUntil.h"
 #include "foundation/uX11Windows.h"
 
 #include <QFile>
 #include <QProcess>
 #include <QStringList>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -31,8 +31,8 @@ public:
                               + extraArguments);
         fProcess.setProcessChannelMode(QProcess::ForwardedChannels);
         fProcess.start();
-        fStarted = fProcess.waitForStarted(5000)
-                   && waitForWindowOfProcess(fProcess.processId(), 10000, [this] {
+        fStarted = fProcess.waitForStarted(waits::kComesWithinMs)
+                   && waitForWindowOfProcess(fProcess.processId(), waits::kComesWithinMs, [this] {
                           return fProcess.state() == QProcess::Running;
                       });
     }
@@ -81,15 +81,16 @@ public:
      */
     QStringList logUpTo(const QString &last) const
     {
-        for (int i = 0; i < 400; ++i) {
-            const QStringList lines = log();
-            const qsizetype at = lines.indexOf(last);
-            if (at >= 0)
-                return lines.mid(0, at);
-            QThread::msleep(25);
-        }
+        QStringList lines;
+        qsizetype at = -1;
+        if (waits::until([&] {
+                lines = log();
+                at = lines.indexOf(last);
+                return at >= 0;
+            }))
+            return lines.mid(0, at);
         ADD_FAILURE() << "the stand-in never logged " << last.toStdString();
-        return log();
+        return lines;
     }
 
 private:

@@ -3,6 +3,7 @@
 #include "TEnvironmentOverride.h"
 #include "TKeylogWindow.h"
 #include "TScriptedPresenter.h"
+#include "TWaitUntil.h"
 #include "foundation/uOutsidePrograms.h"
 #include "foundation/uSendKeys.h"
 #include "foundation/uX11Windows.h"
@@ -87,13 +88,10 @@ TEST(X11Windows, activationBringsBackAMinimisedWindow)
     XIconifyWindow(display, window, DefaultScreen(display));
     XSync(display, False);
     XWindowAttributes attributes;
-    for (int i = 0; i < 200; ++i) {
+    EXPECT_TRUE(waits::until([&] {
         XGetWindowAttributes(display, window, &attributes);
-        if (attributes.map_state != IsViewable)
-            break;
-        QThread::msleep(10);
-    }
-    EXPECT_NE(attributes.map_state, IsViewable);
+        return attributes.map_state != IsViewable;
+    }));
 
     EXPECT_TRUE(activateWindowByTitle(title));
     EXPECT_EQ(activeX11Window(), window);
@@ -181,13 +179,13 @@ TEST(X11RunAndWait, returnsOnceTheProgramsWindowIsUp)
     EXPECT_TRUE(sendKeys(QStringLiteral("ok{F12}"), true, false));
     QFile log(folder.filePath(QStringLiteral("keys.log")));
     QByteArray logged;
-    for (int i = 0; i < 200 && !logged.contains("press F12"); ++i) {
-        QThread::msleep(25);
+    waits::until([&] {
         if (log.open(QIODevice::ReadOnly)) {
             logged = log.readAll();
             log.close();
         }
-    }
+        return logged.contains("press F12");
+    });
     EXPECT_TRUE(logged.startsWith("press o 0x0\nrelease o 0x0\npress k 0x0\n")) << logged.data();
 }
 

@@ -54,7 +54,7 @@ TWaitingForm::TWaitingForm(QWidget *owner)
     fSecondsTimer.setTimerType(Qt::PreciseTimer);
     fSecondsTimer.setInterval(1000);
     connect(&fSecondsTimer, &QTimer::timeout, this, [this] {
-        ++fSeconds;
+        fSeconds = int(fWaited.elapsed() / 1000);
         showSeconds();
     });
     fLimitTimer.setSingleShot(true);
@@ -90,6 +90,7 @@ TWaitOutcome TWaitingForm::runUntilEnded()
     fOutcome = TWaitOutcome::Finished;
     fSeconds = 0;
     showSeconds();
+    fWaited.start();
     fSecondsTimer.start();
     if (fTimeLimitMs > 0)
         fLimitTimer.start(fTimeLimitMs);

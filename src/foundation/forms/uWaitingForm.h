@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QString>
 #include <QTimer>
 
@@ -77,6 +78,9 @@ private:
     QEventLoop *fLoop = nullptr;
     QTimer fSecondsTimer;
     QTimer fLimitTimer;
+    // The whole seconds since the wait began, as the clock reads them at each tick of the
+    // seconds timer (a busy machine may run a tick late, or drop one).
+    QElapsedTimer fWaited;
     int fSeconds = 0;
     int fTimeLimitMs = 0;
     TWaitOutcome fOutcome = TWaitOutcome::Finished;

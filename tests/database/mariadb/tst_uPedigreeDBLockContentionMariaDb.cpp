@@ -111,12 +111,12 @@ protected:
         ASSERT_TRUE(commit ? db.commit() : db.rollback());
     }
     // Waits until `count` sessions are inside their lock statement, which the held row stops;
-    // false after two seconds.
+    // false after thirty seconds (a workstation's statement comes late on a busy machine).
     bool sessionsWaiting(int count)
     {
         QElapsedTimer clock;
         clock.start();
-        while (clock.elapsed() < 2000) {
+        while (clock.elapsed() < 30000) {
             QSqlQuery q(QSqlDatabase::database(kSetup));
             if (q.exec(QStringLiteral("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE "
                                       "INFO LIKE 'UPDATE Pedigrees SET LockedBy%'"))

@@ -696,7 +696,10 @@ TEST_F(StartupForm, webUpdateClosesTheLibraryChecksOnceAndEnds)
         server.setSilent(c.silent);
         setEnvironment("STIRPEX_STUB_ADMIN", "1");
         TStartupForm form;
-        form.webUpdateWaitMilliseconds = 300;
+        // A server that answers is given the whole wait: the answer ends it, however late it
+        // comes on a busy machine. Only the silent one is waited for briefly.
+        if (c.silent)
+            form.webUpdateWaitMilliseconds = 300;
         form.show();
         QFile::remove(fLog);
         QStringList callsDuringTheDialog;

@@ -38,7 +38,7 @@ TEST_P(UpdateCheck, tellsWhatTheServerAnswered)
     ASSERT_TRUE(server.isListening());
     server.answer("/update.ini", c.answer);
     const TUpdateCheck check =
-        checkForUpdate(server.url(QStringLiteral("/update.ini")), kInstalled, 5000);
+        checkForUpdate(server.url(QStringLiteral("/update.ini")), kInstalled);
     EXPECT_EQ(check.outcome, c.outcome) << qPrintable(check.message());
     EXPECT_EQ(server.requests(), 1);
     EXPECT_EQ(check.control.version, QLatin1String(c.offered));
@@ -101,7 +101,7 @@ TEST(UpdateCheckAnswer, newerNamesTheVersionItsDateAndNotes)
 {
     TLoopbackHttpServer server;
     server.answer("/u", TLoopbackHttpServer::ok(control("4.3.0.0", "01/12/2026")));
-    const TUpdateCheck check = checkForUpdate(server.url(QStringLiteral("/u")), kInstalled, 5000);
+    const TUpdateCheck check = checkForUpdate(server.url(QStringLiteral("/u")), kInstalled);
     EXPECT_EQ(check.message(), QStringLiteral("Version 4.3.0.0 of 01/12/2026 is available."));
     EXPECT_TRUE(check.explanation().contains(QStringLiteral("system's packages")));
     EXPECT_TRUE(check.explanation().endsWith(QStringLiteral("Faster finds")));
@@ -112,7 +112,7 @@ TEST(UpdateCheckAnswer, httpErrorGivesTheStatus)
 {
     TLoopbackHttpServer server;
     const QString address = server.url(QStringLiteral("/missing.ini"));
-    const TUpdateCheck check = checkForUpdate(address, kInstalled, 5000);
+    const TUpdateCheck check = checkForUpdate(address, kInstalled);
     EXPECT_EQ(check.outcome, TUpdateOutcome::HttpError);
     EXPECT_EQ(check.explanation(), address + QStringLiteral(" answered 404 Not Found."));
 }
@@ -136,8 +136,8 @@ TEST(UpdateCheckAnswer, nothingListeningIsAnErrorInWords)
         TLoopbackHttpServer probe;
         port = QUrl(probe.url(QStringLiteral("/"))).port();
     }
-    const TUpdateCheck check = checkForUpdate(
-        QStringLiteral("http://127.0.0.1:%1/update.ini").arg(port), kInstalled, 5000);
+    const TUpdateCheck check =
+        checkForUpdate(QStringLiteral("http://127.0.0.1:%1/update.ini").arg(port), kInstalled);
     EXPECT_EQ(check.outcome, TUpdateOutcome::HttpError);
     EXPECT_FALSE(check.explanation().isEmpty());
 }
@@ -148,9 +148,9 @@ TEST(UpdateCheckAnswer, redirectionsAreFollowedOnlyToAllowedAddresses)
     server.answer("/here", TLoopbackHttpServer::redirect(server.url(QStringLiteral("/there"))));
     server.answer("/there", TLoopbackHttpServer::ok(control("4.3.0.0", "01/12/2026")));
     server.answer("/away", TLoopbackHttpServer::redirect(QStringLiteral("http://example.org/u")));
-    EXPECT_EQ(checkForUpdate(server.url(QStringLiteral("/here")), kInstalled, 5000).outcome,
+    EXPECT_EQ(checkForUpdate(server.url(QStringLiteral("/here")), kInstalled).outcome,
               TUpdateOutcome::Newer);
-    const TUpdateCheck away = checkForUpdate(server.url(QStringLiteral("/away")), kInstalled, 5000);
+    const TUpdateCheck away = checkForUpdate(server.url(QStringLiteral("/away")), kInstalled);
     EXPECT_EQ(away.outcome, TUpdateOutcome::RefusedAddress);
     EXPECT_TRUE(away.explanation().contains(QStringLiteral("http://example.org/u")));
 }

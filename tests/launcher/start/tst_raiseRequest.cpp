@@ -1,10 +1,10 @@
 #include "TEnvironmentOverride.h"
+#include "TWaitUntil.h"
 #include "launcher/CheckPrevious.h"
 
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QLocalSocket>
 #include <QTemporaryDir>
 #include <QWidget>
@@ -12,14 +12,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-void waitUntil(const std::function<bool()> &done)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsed() < 5000)
-        QApplication::processEvents(QEventLoop::AllEvents, 50);
-}
 
 // A request reaches the window the user sees: an open modal window (a family's
 // window runs modally inside the launcher) before the registered main form,
@@ -44,9 +36,9 @@ TEST(RaiseRequest, restoresTheOpenModalWindowBeforeTheMainForm)
     auto ask = [&] {
         QLocalSocket socket;
         socket.connectToServer(runtime.filePath(sockets.front()));
-        ASSERT_TRUE(socket.waitForConnected(5000));
+        ASSERT_TRUE(socket.waitForConnected(waits::kComesWithinMs));
         socket.write("raise\n");
-        socket.waitForBytesWritten(5000);
+        socket.waitForBytesWritten(waits::kComesWithinMs);
         socket.disconnectFromServer();
     };
 
@@ -57,7 +49,7 @@ TEST(RaiseRequest, restoresTheOpenModalWindowBeforeTheMainForm)
     ASSERT_EQ(QApplication::activeModalWidget(), &family);
 
     ask();
-    waitUntil([&] { return asked == 1 && !family.isMinimized(); });
+    waits::until([&] { return asked == 1 && !family.isMinimized(); });
     EXPECT_EQ(asked, 1);
     EXPECT_FALSE(family.isMinimized());
     EXPECT_TRUE(mainForm.isMinimized());
@@ -65,7 +57,7 @@ TEST(RaiseRequest, restoresTheOpenModalWindowBeforeTheMainForm)
     // With the modal window closed, the main form itself.
     family.close();
     ask();
-    waitUntil([&] { return asked == 2 && !mainForm.isMinimized(); });
+    waits::until([&] { return asked == 2 && !mainForm.isMinimized(); });
     EXPECT_FALSE(mainForm.isMinimized());
 }
 

@@ -4,6 +4,7 @@
 #include "TKeylogWindow.h"
 #include "TPauseRecorder.h"
 #include "TScriptedPresenter.h"
+#include "TWaitUntil.h"
 #include "foundation/uX11Windows.h"
 #include "risk/uIBIS.h"
 
@@ -112,14 +113,14 @@ protected:
             return {};
         return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     }
-    /** The stand-in's log once `count` keys have been pressed, or after 5 s. */
+    /** The stand-in's log once `count` keys have been pressed, or after the wait's limit. */
     QStringList logOf(int count) const
     {
-        QStringList lines = log();
-        for (int i = 0; i < 200 && presses(lines).size() < count; ++i) {
-            QThread::msleep(25);
+        QStringList lines;
+        waits::until([&] {
             lines = log();
-        }
+            return presses(lines).size() >= count;
+        });
         return lines;
     }
 

@@ -4,6 +4,7 @@
 // batch's log lines and the folder conversion.
 #include "TKeylogWindow.h"
 #include "TOrvaneSourceFixture.h"
+#include "TWaitUntil.h"
 #include "foundation/uFolders.h"
 #include "foundation/uOutsidePrograms.h"
 
@@ -71,14 +72,14 @@ protected:
             return {};
         return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     }
-    /** The key log once the program has taken `count` Ctrl+W presses, or after 5 s. */
+    /** The key log once the program has taken `count` Ctrl+W presses, or after the wait's limit. */
     QStringList keyLogAfter(int count) const
     {
         QStringList log;
-        for (int i = 0; i < 50 && ctrlWPresses(log) < count; ++i) {
+        waits::until([&] {
             log = keyLog();
-            QThread::msleep(100);
-        }
+            return ctrlWPresses(log) >= count;
+        });
         return log;
     }
     QString familyFileNamed(const QString &number)
