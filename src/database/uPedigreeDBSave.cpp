@@ -21,11 +21,13 @@
 
 #include <QFile>
 #include <QHash>
+#include <QSet>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QSvgRenderer>
 
 #include <charconv>
+#include <optional>
 
 void TPedigreeDBSource::saveSymbolMeanings(int pedigreeID,
                                            const TSymbolMeanings &symMeanings,
@@ -45,6 +47,8 @@ void TPedigreeDBSource::saveSymbolMeanings(int pedigreeID,
         return;
     }
 
+    // Every change of the meanings stands or goes together.
+    TWriteTransaction transaction(*this);
     QHash<int, QString> rows;
     {
         std::optional<QSqlQuery> stored = readStatement(
@@ -56,6 +60,28 @@ void TPedigreeDBSource::saveSymbolMeanings(int pedigreeID,
                         stringFromField(stored->record().value(QStringLiteral("SymbolMeaning"))));
         stored->finish();
     }
+    // The marks the names table holds, read once a meaning is to be added: a mark missing there
+    // gets its name before its meaning, once.
+    std::optional<QSet<int>> named;
+    const auto ensureNamed = [&](int mark, const QString &name) {
+        if (!named) {
+            named.emplace();
+            std::optional<QSqlQuery> names =
+                readStatement(QStringLiteral("SELECT SymbolID FROM SymbolNames;"));
+            if (!names)
+                throw TDatabaseError("The symbol names could not be read.");
+            while (names->next())
+                named->insert(intFromField(names->value(0), -1));
+            names->finish();
+        }
+        if (named->contains(mark))
+            return;
+        writeStatement(
+            QStringLiteral(
+                "INSERT INTO SymbolNames (SymbolID, SymbolName) VALUES(:param0, :param1);"),
+            {mark, name});
+        named->insert(mark);
+    };
 
     for (int i = 0; i < int(symMeanings.size()); ++i) {
         const QString &meaning = symMeanings[std::size_t(i)];
@@ -73,17 +99,12 @@ void TPedigreeDBSource::saveSymbolMeanings(int pedigreeID,
         }
         if (meaning == name)
             continue;
-        const QString value = meaning.isEmpty() ? name : meaning;
-        // A first try that the database refuses is not reported: the mark's name may be missing
-        // from the names table, and with it added the row goes in.
-        QSqlQuery query(fPedigreeConnection->database());
-        if (fPedigreeConnection->execBound(query, insert, {i, pedigreeID, value}))
-            continue;
-        query.finish();
-        writeStatement(QStringLiteral("INSERT INTO SymbolNames (SymbolID, SymbolName) "
-                                      "VALUES(:param0, :param1);"),
-                       {i, name});
-        writeStatement(insert, {i, pedigreeID, value});
+        ensureNamed(i, name);
+        writeStatement(insert, {i, pedigreeID, meaning.isEmpty() ? name : meaning});
+    }
+    if (!transaction.commit()) {
+        showDBErrors(fPedigreeConnection->connection());
+        throw TDatabaseError("The symbol meanings could not be stored.");
     }
     pedigree.setWasUpdated(true);
 }
