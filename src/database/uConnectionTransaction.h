@@ -29,26 +29,23 @@ private:
 };
 
 /**
- * Whether a check-point is open on one of the connections. A write that is not the
- * check-pointed family's (a list editor, a copy between databases, another family's store) never
- * joins the check-point's transaction, where the user's "Clear" would take it back: the
- * connection refuses it by itself (TDataConnection::run), and a route that opens a form asks
- * this first, so that while a check-point is open the user is told under `title` to post or
- * clear it before anything is shown.
+ * While a check-point is open on one of the connections, tells the user under `title` to post or
+ * clear it first, and answers true: a route that opens a form beside a check-point asks this
+ * before anything is shown, so that the user is told before he edits. The connection refuses
+ * the route's writes by itself all the same (TDataConnection::run): a write that is not the
+ * check-pointed family's (a list editor, a copy between databases, another family's store)
+ * never joins the check-point's transaction, where the user's "Clear" would take it back.
  */
-bool refusedBesideCheckPoint(std::initializer_list<const TDataConnection *> connections,
-                             const QString &title);
+bool refuseAndTellBesideCheckPoint(std::initializer_list<const TDataConnection *> connections,
+                                   const QString &title);
 /** The same for the open library's pedigree connection. */
-bool refusedBesideCheckPoint(const QString &title);
+bool refuseAndTellBesideCheckPoint(const QString &title);
 /**
  * Tells the user, under `title`, that the pedigree window holds a checkpoint, so that nothing
  * else can be written until it is posted or cleared.
  */
-void tellHeldByCheckPoint(const QString &title);
-/** What the user is told of a write refused beside a check-point, and what the refusal keeps. */
-const QString &heldByCheckPointText();
-/**
- * Whether the statement would change a row or the schema (anything but a read or a setting of
- * the session).
- */
-bool changesRows(const QString &sql);
+void tellCheckPointRefusal(const QString &title);
+/** What this workstation's user is told of a write refused beside its own check-point. */
+const QString &checkPointRefusalText();
+/** What the user is told when the database itself has ended the check-point's transaction. */
+const QString &checkPointEndedText();

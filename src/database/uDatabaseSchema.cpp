@@ -70,6 +70,7 @@ TColumnDef integerAbove(const char *name, const char *version)
 std::vector<TTableDef> makeTables()
 {
     using D = eSchemaDatabase;
+    using R = eRowsOf;
     std::vector<TTableDef> t;
 
     t.push_back({"DatabaseInformation",
@@ -126,7 +127,9 @@ std::vector<TTableDef> makeTables()
                   flag("isLocked"),
                   // The session a lock belongs to: computer, process and session row.
                   text("LockSession")},
-                 {{"UserPedigreeID", true}, {"UserPedigreeID", false, true}}});
+                 {{"UserPedigreeID", true}, {"UserPedigreeID", false, true}},
+                 R::roFamily,
+                 "PedigreeID"});
 
     t.push_back({"PedigreeUpdates",
                  D::sdPedigree,
@@ -134,7 +137,9 @@ std::vector<TTableDef> makeTables()
                   integer("PedigreeID"),
                   dateTime("PedigreeUpdateDate"),
                   text("UpdateUserName")},
-                 {{"PedigreeID"}}});
+                 {{"PedigreeID"}},
+                 R::roFamily,
+                 "PedigreeID"});
 
     t.push_back({"PedigreeSources",
                  D::sdPedigree,
@@ -145,12 +150,15 @@ std::vector<TTableDef> makeTables()
                   integer("SourceID"),
                   integer("OtherSourceID"),
                   memo("Comment")},
-                 {{"PedigreeID"}}});
+                 {{"PedigreeID"}},
+                 R::roFamily,
+                 "PedigreeID"});
 
     t.push_back({"InformationSources",
                  D::sdPedigree,
                  {key("InformationSourceID"), text("Name", 120), memo("Address"), memo("Comments")},
-                 {}});
+                 {},
+                 R::roList});
 
     t.push_back({"Individuals",
                  D::sdPedigree,
@@ -214,7 +222,9 @@ std::vector<TTableDef> makeTables()
                   {"Forenames", false, true},
                   {"HealthNumber", false, true},
                   {"UserIndividualID", false, true},
-                  {"BirthDate"}}});
+                  {"BirthDate"}},
+                 R::roFamily,
+                 "PedigreeID"});
 
     t.push_back({"IndividualManifestations",
                  D::sdPedigree,
@@ -237,7 +247,9 @@ std::vector<TTableDef> makeTables()
                   {"DateOfDiagnosis1", T::ctDateTime, 0, false, k135},
                   {"DateOfDiagnosis2", T::ctDateTime, 0, false, k135},
                   {"DateOfDiagnosis3", T::ctDateTime, 0, false, k135}},
-                 {{"InternalIndividualID"}, {"ManifestationID"}}});
+                 {{"InternalIndividualID"}, {"ManifestationID"}},
+                 R::roIndividual,
+                 "InternalIndividualID"});
 
     t.push_back({"individualSymbols",
                  D::sdPedigree,
@@ -247,7 +259,9 @@ std::vector<TTableDef> makeTables()
                   integer("AgeOfOnset2"),
                   flag("Confirmation1"),
                   flag("Confirmation2")},
-                 {{"IndividualID"}}});
+                 {{"IndividualID"}},
+                 R::roIndividual,
+                 "IndividualID"});
 
     t.push_back({"IndividualTestResults",
                  D::sdPedigree,
@@ -259,7 +273,9 @@ std::vector<TTableDef> makeTables()
                   real("TestResult"),
                   flag("ResultPlusMinus"),
                   text("Description")},
-                 {{"Individual"}}});
+                 {{"Individual"}},
+                 R::roIndividual,
+                 "Individual"});
 
     t.push_back({"IndAlleles",
                  D::sdPedigree,
@@ -277,7 +293,9 @@ std::vector<TTableDef> makeTables()
                   integer("Origin2"),
                   integer("Origin3"),
                   integer("Origin4")},
-                 {{"IndividualID"}}});
+                 {{"IndividualID"}},
+                 R::roIndividual,
+                 "IndividualID"});
 
     t.push_back({"CalcRiskInfo",
                  D::sdPedigree,
@@ -296,7 +314,9 @@ std::vector<TTableDef> makeTables()
                   integer("HRTUse"),       integer("HRTLength"),
                   integer("HRTType"),      integer("HRTAgo"),
                   real("Height"),          real("Weight")},
-                 {{"IndividualsID"}}});
+                 {{"IndividualsID"}},
+                 R::roIndividual,
+                 "IndividualsID"});
 
     t.push_back({"Relationships",
                  D::sdPedigree,
@@ -316,7 +336,9 @@ std::vector<TTableDef> makeTables()
                   text("UserMarriageID"),
                   memo("Comments")},
                  // A partnership is looked up by either partner while a family is saved.
-                 {{"pedigreeID"}, {"Spouse1"}, {"Spouse2"}}});
+                 {{"pedigreeID"}, {"Spouse1"}, {"Spouse2"}},
+                 R::roFamily,
+                 "pedigreeID"});
 
     t.push_back({"PedigreeObjects",
                  D::sdPedigree,
@@ -333,19 +355,25 @@ std::vector<TTableDef> makeTables()
                   integerAbove("lockXDev", kAbove121),
                   integerAbove("lockYDev", kAbove121),
                   memo("content")},
-                 {{"PedigreeID"}}});
+                 {{"PedigreeID"}},
+                 R::roFamily,
+                 "PedigreeID"});
 
     t.push_back(
         {"PedigreeManifestations",
          D::sdPedigree,
          {integer("PedigreeID"), integer("ManifestationID"), integer("colour"), integer("Pattern")},
-         {{"PedigreeID"}}});
+         {{"PedigreeID"}},
+         R::roFamily,
+         "PedigreeID"});
 
     // The writer appends rows by position: these three columns come first, in this order.
     t.push_back({"SymbolMeanings",
                  D::sdPedigree,
                  {integer("SymbolID"), integer("PedigreeID"), text("SymbolMeaning", 50)},
-                 {{"PedigreeID"}}});
+                 {{"PedigreeID"}},
+                 R::roFamily,
+                 "PedigreeID"});
 
     t.push_back({"pedigreeSnapshots",
                  D::sdPedigree,
@@ -355,7 +383,9 @@ std::vector<TTableDef> makeTables()
                   dateTime("snapshotDate"),
                   memo("Comment"),
                   blob("EMF")},
-                 {{"pedigreeID"}}});
+                 {{"pedigreeID"}},
+                 R::roFamily,
+                 "pedigreeID"});
 
     t.push_back({"Manifestations",
                  D::sdPedigree,
@@ -374,7 +404,8 @@ std::vector<TTableDef> makeTables()
                   memo("Description"),
                   memo("Comments")},
                  // The search wizard starts its diagnosis counts from the disease's name.
-                 {{"Name"}}});
+                 {{"Name"}},
+                 R::roList});
 
     t.push_back({"ManifestationAnalyses",
                  D::sdPedigree,
@@ -389,7 +420,8 @@ std::vector<TTableDef> makeTables()
                   integer("Rank"),
                   integer("NumAlleles"),
                   text("Provenance")},
-                 {}});
+                 {},
+                 R::roList});
 
     t.push_back({"MarkerSets",
                  D::sdPedigree,
@@ -410,7 +442,8 @@ std::vector<TTableDef> makeTables()
                   text("Units"),
                   real("Sensitivity"),
                   real("Specificity")},
-                 {}});
+                 {},
+                 R::roList});
 
     t.push_back(
         {"TestKinds", D::sdPedigree, {integer("TestKindID"), text("TestDescription", 32)}, {}});
@@ -421,7 +454,8 @@ std::vector<TTableDef> makeTables()
                   text("EthnicityDescription"),
                   text("Provenance"),
                   text("ExternalCode")},
-                 {}});
+                 {},
+                 R::roList});
 
     // The names met in imported files, each with the reference row it was matched to.
     t.push_back({"DataLookUp",
@@ -430,7 +464,8 @@ std::vector<TTableDef> makeTables()
                   integer("ValueID"),
                   text("TableValue", 255),
                   text("TableName", 50)},
-                 {}});
+                 {},
+                 R::roList});
 
     t.push_back({"Symbols",
                  D::sdPedigree,
@@ -445,7 +480,8 @@ std::vector<TTableDef> makeTables()
     t.push_back({"SymbolNames",
                  D::sdPedigree,
                  {integer("SymbolID"), text("SymbolName"), integer("analysisTag")},
-                 {}});
+                 {},
+                 R::roList});
 
     t.push_back({"Users",
                  D::sdPedigree,

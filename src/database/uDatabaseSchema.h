@@ -63,12 +63,27 @@ struct TIndexDef
     bool prefixSearch = false;
 };
 
+/**
+ * Whose rows a table holds, as a check-point tells the check-pointed family's own rows (and the
+ * list rows its edits add) from every other row.
+ */
+enum class eRowsOf {
+    roInstallation, // the user's or the installation's: users, settings, logs, edited lists
+    roFamily,       // one family's, named by the family's key in the owner column
+    roIndividual,   // one family's, through the individual whose key is in the owner column
+    roList          // a list to which a family's edit may add a row: a new disease, test, ...
+};
+
 struct TTableDef
 {
     const char *name;
     eSchemaDatabase database;
     std::vector<TColumnDef> columns;
     std::vector<TIndexDef> indexes;
+    eRowsOf rowsOf = eRowsOf::roInstallation;
+    /** The column that names the family or the individual a row belongs to (roFamily,
+     * roIndividual). */
+    const char *ownerColumn = "";
 
     /** The column of that name (without regard to case), or null. */
     const TColumnDef *column(const QString &columnName) const;

@@ -46,7 +46,7 @@ protected:
 private:
     bool refused()
     {
-        if (!fConnection.refusesWriteBesideCheckPoint(QStringLiteral("Users")))
+        if (!fConnection.refuseAndTellWrite(QStringLiteral("Users")))
             return false;
         setLastError(QSqlError(QString(),
                                fConnection.connection().errors().constLast().description,

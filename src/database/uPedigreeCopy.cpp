@@ -1643,7 +1643,7 @@ TCopyOutcome copyCheckedPedigrees(ICopyEntries &entries,
     }
     if (checked == 0)
         return outcome;
-    if (refusedBesideCheckPoint({&sourcePedigree, &targetPedigree}, kCopyingTitle)) {
+    if (refuseAndTellBesideCheckPoint({&sourcePedigree, &targetPedigree}, kCopyingTitle)) {
         outcome.notCopied = checked;
         return outcome;
     }
@@ -1703,7 +1703,7 @@ void ignoreCheckedOutPedigrees(ICopyEntries &entries,
                                TDataConnection &,
                                TDataConnection &laptopUser)
 {
-    if (refusedBesideCheckPoint({&laptopPedigree, &localPedigree}, kReleasingTitle))
+    if (refuseAndTellBesideCheckPoint({&laptopPedigree, &localPedigree}, kReleasingTitle))
         return;
     // The laptop's source tells the module the laptop's kind; the clinic's is back at the end.
     const TPedigreeDataModule::TToldKindKept kindKept(PedigreeDataModule());

@@ -327,10 +327,12 @@ public:
      */
     bool CreateCheckPoint(TPedigree &pedigree);
     /**
-     * Whether an open check-point refuses a store of the family `pedigreeID` (-1: a new one):
-     * only the check-pointed family is written inside it. Told under `title` when refused.
+     * While a check-point is open, refuses a store of another family than the check-pointed one
+     * (`pedigreeID`, -1 for a new one) before it begins, and tells the user under `title`, once;
+     * whether it refused. The connection would refuse the store's first write all the same: this
+     * tells it in the words of the store's route, before anything is done.
      */
-    bool refusesAnotherFamily(int pedigreeID, const QString &title);
+    bool refuseAndTellAnotherFamily(int pedigreeID, const QString &title);
     /**
      * Commits the check-point's transaction and goes back to an ordinary lock. A commit that
      * fails takes the check-point back whole, tells the user so and releases the lock, as
@@ -860,15 +862,15 @@ private:
     void endCheckPointTheDatabaseEnded();
     /**
      * On a database that one writer holds whole while it writes (TSqlDialect::writesOneAtATime),
-     * the live check-point of another session, which then holds it: "The database is held by a
-     * checkpoint of <user> on pedigree <number> since <time>". Empty on other engines, or when
-     * none is found.
+     * the words that tell of the live check-point of another session, which then holds it: "The
+     * database is held by a checkpoint of <user> on pedigree <number> since <time>". Empty on
+     * other engines, or when none is found.
      */
-    QString heldByCheckPointWording();
+    QString anotherWorkstationsCheckPoint();
     /**
      * After a statement the database refused as busy: when a check-point of another session
-     * holds the database (heldByCheckPointWording), the connection's errors say so in place of
-     * the engine's, and the answer is true.
+     * holds the database (anotherWorkstationsCheckPoint), the connection's errors say so in place
+     * of the engine's, and the answer is true.
      */
     bool explainHeldByCheckPoint(const QSqlError &error);
     lockTypes fLockTimerKind = ltNone;
@@ -877,9 +879,7 @@ private:
     bool fTickPutOff = false;
     bool fLockTimerConnected = false;
     bool fTransactionOpen = false;
-    // The store this source opened inside its own check-point, whose writes go into it, and
-    // the family check-pointed.
-    std::optional<TDataConnection::TCheckPointedStore> fCheckPointedStore;
+    // The family check-pointed.
     int fCheckPointedID = -1;
     QString fLockReadName;
     // The lock this source holds, the database time it last wrote there, and a lock found lost.

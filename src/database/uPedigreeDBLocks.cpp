@@ -9,6 +9,7 @@
 // any open transaction, so that a check-point still sees what other workstations commit.
 
 #include "database/uAccessFunctions.h"
+#include "database/uConnectionTransaction.h"
 #include "database/uFamilyAccess.h"
 #include "database/uPedigreeDB.h"
 #include "database/uPedigreeDataModule.h"
@@ -245,9 +246,6 @@ bool TPedigreeDBSource::beginTransaction()
         return false;
     fTransactionOpen = fPedigreeConnection->beginTransaction();
     fLockConfirmed = false;
-    // A store of the check-pointed family: whatever it writes belongs to the check-point.
-    if (fTransactionOpen && fHasCheckPoint)
-        fCheckPointedStore.emplace(*fPedigreeConnection);
     return fTransactionOpen;
 }
 
@@ -257,7 +255,6 @@ bool TPedigreeDBSource::commitTransaction(bool began)
         return true;
     fTransactionOpen = false;
     fLockConfirmed = false;
-    fCheckPointedStore.reset();
     if (fPedigreeConnection->commitTransaction())
         return true;
     fPedigreeConnection->rollbackTransaction();
@@ -274,7 +271,6 @@ void TPedigreeDBSource::rollbackTransaction(bool began)
     }
     fTransactionOpen = false;
     fLockConfirmed = false;
-    fCheckPointedStore.reset();
     fPedigreeConnection->rollbackTransaction();
     endCheckPointTheDatabaseEnded();
 }
@@ -592,7 +588,7 @@ bool TPedigreeDBSource::takeOrRefreshLock(int pedigreeID, lockTypes lockType)
         }
         fLockTimerKind = ltNone;
         // Held whole by another workstation's check-point: no family is locked by anyone.
-        if (const QString held = heldByCheckPointWording(); !held.isEmpty()) {
+        if (const QString held = anotherWorkstationsCheckPoint(); !held.isEmpty()) {
             if (!loadingWithoutWindow())
                 showMessageDialog(QStringLiteral("Opening pedigree"),
                                   held + QStringLiteral("\r\nIt will be opened ReadOnly"),
@@ -939,7 +935,7 @@ bool TPedigreeDBSource::CreateCheckPoint(TPedigree &pedigree)
     // Our own lock becomes the check-point lock in one write; the family is never free between.
     if (!updatePedigreeLock(pedigree.DBPedigreeID(), ltCheckPointed))
         return false;
-    if (!fPedigreeConnection->beginCheckPoint()) {
+    if (!fPedigreeConnection->beginCheckPoint(pedigree.DBPedigreeID())) {
         showDBErrors(fPedigreeConnection->connection());
         updatePedigreeLock(pedigree.DBPedigreeID(), ltOrdinary);
         return false;
@@ -950,10 +946,10 @@ bool TPedigreeDBSource::CreateCheckPoint(TPedigree &pedigree)
     return true;
 }
 
-bool TPedigreeDBSource::refusesAnotherFamily(int pedigreeID, const QString &title)
+bool TPedigreeDBSource::refuseAndTellAnotherFamily(int pedigreeID, const QString &title)
 {
     return fHasCheckPoint && fPedigreeConnection && pedigreeID != fCheckPointedID
-           && fPedigreeConnection->refusesWriteBesideCheckPoint(title);
+           && fPedigreeConnection->refuseAndTellWrite(title);
 }
 
 bool TPedigreeDBSource::PostFromCheckPoint()
@@ -1010,8 +1006,7 @@ void TPedigreeDBSource::endCheckPointTheDatabaseEnded()
     if (TPedigree *shown = basePedigree(); shown && shown->DBPedigreeID() == LockedPedigreeID)
         shown->setIsReadOnlyPedigree(true);
     showMessageDialog(QStringLiteral("Checkpoint ended"),
-                      QStringLiteral("The database ended the checkpoint: nothing since the "
-                                     "checkpoint was kept."),
+                      checkPointEndedText(),
                       QStringLiteral("The pedigree is shown as it is stored. From now on each "
                                      "change is stored as it is made."),
                       cbOK,
@@ -1023,7 +1018,7 @@ void TPedigreeDBSource::endCheckPointTheDatabaseEnded()
         hook->showFamilyAsStored();
 }
 
-QString TPedigreeDBSource::heldByCheckPointWording()
+QString TPedigreeDBSource::anotherWorkstationsCheckPoint()
 {
     if (!fPedigreeConnection || !fPedigreeConnection->dialect()
         || !fPedigreeConnection->dialect()->writesOneAtATime())
@@ -1064,7 +1059,7 @@ bool TPedigreeDBSource::explainHeldByCheckPoint(const QSqlError &error)
     const TSqlDialect *dialect = fPedigreeConnection ? fPedigreeConnection->dialect() : nullptr;
     if (!dialect || !dialect->isBusyError(error))
         return false;
-    const QString held = heldByCheckPointWording();
+    const QString held = anotherWorkstationsCheckPoint();
     if (held.isEmpty())
         return false;
     TDBConnection &errors = fPedigreeConnection->connection();

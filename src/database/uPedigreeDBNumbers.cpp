@@ -271,7 +271,7 @@ int TPedigreeDBSource::createNewIndividual(TPedigree &pedigree, int pedigreeID, 
     // the family, a row added here would give two individuals one number, so none is added.
     // The lock this source holds is no other session's; one another workstation has taken from
     // it is told as a lost lock.
-    if (refusesAnotherFamily(pedigreeID, QStringLiteral("Creating individual")))
+    if (refuseAndTellAnotherFamily(pedigreeID, QStringLiteral("Creating individual")))
         return -1;
     TWriteTransaction transaction(*this);
     if (fHeldLockID == pedigreeID || fLostLockID == pedigreeID)
@@ -539,7 +539,8 @@ createPedResults TPedigreeDBSource::createPedigreeInDB(TPedigree &pedigree,
     }
     if (pedigree.IsReadOnlyPedigree())
         return cpNoNum;
-    if (refusesAnotherFamily(pedigree.DBPedigreeID(), QStringLiteral("Creating pedigree record")))
+    if (refuseAndTellAnotherFamily(pedigree.DBPedigreeID(),
+                                   QStringLiteral("Creating pedigree record")))
         return cpFailed;
 
     if (LockTimer())

@@ -571,7 +571,7 @@ bool TPedigreeDBSource::saveAppendedIndividuals(TPedigree &pedigree, int firstAd
 
 bool TPedigreeDBSource::saveInTransaction(TPedigree &pedigree, int firstAdded)
 {
-    if (refusesAnotherFamily(pedigree.DBPedigreeID(), QStringLiteral("Saving pedigree")))
+    if (refuseAndTellAnotherFamily(pedigree.DBPedigreeID(), QStringLiteral("Saving pedigree")))
         return false;
     // The pass can be long: the lock is made fresh before it, and found ours again inside it.
     // The tests the user lets be added go into the list with the family, or not at all.

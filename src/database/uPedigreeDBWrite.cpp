@@ -148,10 +148,6 @@ std::optional<int> TPedigreeDBSource::writeLockChecked(const QString &sql,
             own.emplace(*this);
         confirmHeldLock();
     }
-    // Inside its own check-point the family's write goes into it.
-    std::optional<TDataConnection::TCheckPointedStore> checkPointed;
-    if (fHasCheckPoint)
-        checkPointed.emplace(*fPedigreeConnection);
     const TStatementResult result = fPedigreeConnection->run(sql, values, eStatementUse::suKept);
     if (!result.ok()) {
         // A database held whole by another workstation's check-point is told as such.

@@ -1,5 +1,6 @@
 #include "database/uPedigreeDataModule.h"
 
+#include "database/uCheckPointRule.h"
 #include "database/uChromosomeEntries.h"
 #include "database/uConnectionString.h"
 #include "database/uConnectionTransaction.h"
@@ -110,8 +111,6 @@ bool runTransactionStatement(const QSqlDatabase &db, const QString &sql, QSqlErr
 }
 
 const QString kPartFailed = QStringLiteral("A part of the store failed: nothing of it is kept.");
-const QString kCheckPointEnded =
-    QStringLiteral("The database ended the checkpoint: nothing since the checkpoint was kept.");
 
 } // namespace
 
@@ -122,6 +121,7 @@ void TDataConnection::forgetTransaction()
     fCheckPointOpen = false;
     fSavepoint.clear();
     fSavepointFailed = false;
+    fCheckPointRule.reset();
     fCheckPointEnded = false;
 }
 
@@ -137,7 +137,7 @@ bool TDataConnection::checkPointStands()
     fSavepoint.clear();
     fSavepointFailed = false;
     // The check-point's owner tells it in its own words when it ends the check-point.
-    connection().addToldDescription(kCheckPointEnded);
+    connection().addToldDescription(checkPointEndedText());
     return false;
 }
 
@@ -149,7 +149,7 @@ bool TDataConnection::beginTransaction()
         if (fCheckPointEnded
             || (fCheckPointOpen && fTransactionDepth == 1 && !checkPointStands())) {
             connection().clearErrors();
-            connection().addError(fName, kCheckPointEnded);
+            connection().addError(fName, checkPointEndedText());
             return false;
         }
         // A store begun directly inside a check-point is a savepoint of it: its failure takes
@@ -180,7 +180,7 @@ bool TDataConnection::beginTransaction()
     return true;
 }
 
-bool TDataConnection::beginCheckPoint()
+bool TDataConnection::beginCheckPoint(int pedigreeID)
 {
     if (fTransactionDepth > 0) {
         connection().addError(fName,
@@ -190,6 +190,17 @@ bool TDataConnection::beginCheckPoint()
     }
     if (!beginTransaction())
         return false;
+    auto rule = std::make_unique<TCheckPointRule>(
+        pedigreeID, [this](const QString &sql, const QVariantList &values, QSqlError &error) {
+            return readFirstColumn(sql, values, error);
+        });
+    QSqlError error;
+    if (!rule->begin(error)) {
+        rollbackTransaction();
+        connection().setLastError(error);
+        return false;
+    }
+    fCheckPointRule = std::move(rule);
     fCheckPointOpen = true;
     return true;
 }
@@ -198,7 +209,7 @@ bool TDataConnection::commitTransaction()
 {
     if (fTransactionDepth > 1) {
         if (fCheckPointEnded) {
-            connection().addError(fName, kCheckPointEnded);
+            connection().addError(fName, checkPointEndedText());
             return false;
         }
         if (fTransactionDepth == 2 && !fSavepoint.isEmpty()) {
@@ -224,7 +235,7 @@ bool TDataConnection::commitTransaction()
     // A check-point the engine has ended without a failure seen here is no more to commit (one
     // engine takes a COMMIT without a transaction as nothing, and would say it was kept).
     if (fTransactionFailed || !checkPointStands()) {
-        connection().addError(fName, fCheckPointEnded ? kCheckPointEnded : kPartFailed);
+        connection().addError(fName, fCheckPointEnded ? checkPointEndedText() : kPartFailed);
         return false;
     }
     QSqlDatabase db = database();
@@ -278,35 +289,36 @@ const QString kWritingTitle = QStringLiteral("Writing to the database");
 
 } // namespace
 
-TDataConnection::TCheckPointedStore::TCheckPointedStore(TDataConnection &connection)
-    : fConnection(connection)
-{
-    ++fConnection.fCheckPointedStores;
-}
-
-TDataConnection::TCheckPointedStore::~TCheckPointedStore()
-{
-    --fConnection.fCheckPointedStores;
-}
-
-bool TDataConnection::refusesWriteBesideCheckPoint(const QString &title)
+bool TDataConnection::refuseAndTellWrite(const QString &title)
 {
     if (!checkPointOpen() || fWritingHeld)
         return false;
     TDBConnection &kept = connection();
-    kept.addToldDescription(heldByCheckPointText());
+    kept.addToldDescription(checkPointRefusalText());
     kept.clearErrors();
-    kept.addError(fName, heldByCheckPointText());
+    kept.addError(fName, checkPointRefusalText());
     // Inside an edit whose failure the user has seen, this is the same failure.
     if (kept.takesReport())
-        tellHeldByCheckPoint(title.isEmpty() ? kWritingTitle : title);
+        tellCheckPointRefusal(title.isEmpty() ? kWritingTitle : title);
     return true;
 }
 
-bool TDataConnection::refusesStatement(const QString &sql)
+std::optional<QVariantList>
+TDataConnection::readFirstColumn(const QString &sql, const QVariantList &values, QSqlError &error)
 {
-    return checkPointOpen() && fCheckPointedStores == 0 && !fWritingHeld && changesRows(sql)
-           && refusesWriteBesideCheckPoint();
+    QSqlQuery query(database());
+    query.setForwardOnly(true);
+    QVariantList found;
+    if (query.prepare(dialectText(sql)) && bindAndRun(query, values)) {
+        while (query.next())
+            found << query.value(0);
+        if (query.lastError().type() == QSqlError::NoError)
+            return found;
+    }
+    error = query.lastError();
+    connection().setLastError(error);
+    checkPointStands();
+    return std::nullopt;
 }
 
 TStatementResult TDataConnection::runApartFromCheckPoint(const QString &sql,
@@ -364,14 +376,10 @@ TStatementResult TDataConnection::run(const QString &sql, const QVariantList &va
         // Outside any transaction now: the statement would stand at once, as nothing of the
         // check-point does.
         connection().clearErrors();
-        connection().addError(fName, kCheckPointEnded);
-        return {
-            QSqlQuery(), QSqlError(QString(), kCheckPointEnded, QSqlError::TransactionError), -1};
-    }
-    if (refusesStatement(sql)) {
-        const QSqlError refused(QString(), connection().errors().constLast().description,
-                                QSqlError::StatementError);
-        return {QSqlQuery(), refused, -1};
+        connection().addError(fName, checkPointEndedText());
+        return {QSqlQuery(),
+                QSqlError(QString(), checkPointEndedText(), QSqlError::TransactionError),
+                -1};
     }
     TStatementResult result{QSqlQuery(database()), QSqlError(), -1};
     const auto failed = [this, &result](const QSqlError &error) {
@@ -381,6 +389,21 @@ TStatementResult TDataConnection::run(const QString &sql, const QVariantList &va
         checkPointStands();
         return std::move(result);
     };
+    // Inside a check-point the statement is judged by the rows it would change, before it runs.
+    std::optional<TCheckPointRule::TVerdict> verdict;
+    if (checkPointOpen() && !fWritingHeld) {
+        if (fCheckPointRule)
+            verdict = fCheckPointRule->judge(sql, values, fDialect.get());
+        if (verdict && verdict->answer == TCheckPointRule::TVerdict::vaUnread)
+            return failed(verdict->error);
+        if (!verdict || verdict->answer != TCheckPointRule::TVerdict::vaAdmitted) {
+            refuseAndTellWrite();
+            result.error = QSqlError(QString(),
+                                     connection().errors().constLast().description,
+                                     QSqlError::StatementError);
+            return result;
+        }
+    }
     QSqlQuery *query = &result.query;
     QHash<QString, QSqlQuery>::iterator kept;
     if (use == eStatementUse::suKept) {
@@ -419,6 +442,8 @@ TStatementResult TDataConnection::run(const QString &sql, const QVariantList &va
     }
     if (error.type() != QSqlError::NoError)
         return failed(error);
+    if (verdict && fCheckPointRule)
+        fCheckPointRule->ran(*verdict);
     return result;
 }
 

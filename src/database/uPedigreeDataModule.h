@@ -26,6 +26,7 @@
 #include <vector>
 
 class QSqlQuery;
+class TCheckPointRule;
 class TManifestation;
 class TSqlDialect;
 
@@ -126,13 +127,20 @@ public:
     /** Whether a transaction of a store is open on the connection. */
     bool transactionOpen() const { return fTransactionDepth > 0; }
     /**
-     * Begins a check-point: the outermost transaction, which the user posts (commitTransaction)
-     * or clears (rollbackTransaction) later. Each store begun directly inside it is a savepoint
-     * of it: its commit releases the savepoint, and its rollback (or a failed part deeper in it)
-     * takes back exactly what it wrote, leaving the check-point as it was. False, with the error
-     * kept on connection(), when a transaction is open already or none could begin.
+     * Begins a check-point of the family whose `Pedigrees` key is `pedigreeID`: the outermost
+     * transaction, which the user posts (commitTransaction) or clears (rollbackTransaction)
+     * later. Each store begun directly inside it is a savepoint of it: its commit releases the
+     * savepoint, and its rollback (or a failed part deeper in it) takes back exactly what it
+     * wrote, leaving the check-point as it was. False, with the error kept on connection(), when
+     * a transaction is open already or none could begin.
+     *
+     * While it is open, run admits into it only what TCheckPointRule admits, whoever sends it:
+     * the family's own rows, a new row of a list its edits add to, and what changes no row. Any
+     * other statement is refused before it runs, and the user is told once to post or clear the
+     * check-point first (the error kept on connection() is marked told, so that its report shows
+     * nothing more).
      */
-    bool beginCheckPoint();
+    bool beginCheckPoint(int pedigreeID);
     /** Whether a check-point's transaction is open on the connection. */
     bool checkPointOpen() const { return fCheckPointOpen && fTransactionDepth > 0; }
     /** Whether a check-point is open and no store is open inside it. */
@@ -147,29 +155,11 @@ public:
     bool checkPointEnded() const { return fCheckPointEnded; }
 
     /**
-     * While a check-point is open, only the check-pointed family's own stores and edits are
-     * written inside it: every other statement that would change a row or the schema is refused
-     * by run before it runs, and the user is told once to post or clear the check-point first
-     * (the error kept on connection() is marked told, so that its report shows nothing more).
-     * The family's source marks its own stores and writes with a TCheckPointedStore.
+     * While a check-point is open, refuses a write that does not go through run (a table model's)
+     * or that the caller knows is not the check-pointed family's: the refusal is kept on
+     * connection() and the user is told under `title`, once. Whether it refused.
      */
-    class TCheckPointedStore
-    {
-    public:
-        explicit TCheckPointedStore(TDataConnection &connection);
-        ~TCheckPointedStore();
-        TCheckPointedStore(const TCheckPointedStore &) = delete;
-        TCheckPointedStore &operator=(const TCheckPointedStore &) = delete;
-
-    private:
-        TDataConnection &fConnection;
-    };
-    /**
-     * Whether a check-point refuses a write that the caller knows is not the check-pointed
-     * family's (a table model's, which does not go through run, or another family's store);
-     * then the user has been told, under `title`, and the refusal is kept on connection().
-     */
-    bool refusesWriteBesideCheckPoint(const QString &title = QString());
+    bool refuseAndTellWrite(const QString &title = QString());
     /**
      * A write that belongs to no store, whose row is kept whatever becomes of a check-point
      * (the action log's): run at once while no check-point is open; while one is, held and run,
@@ -192,8 +182,12 @@ private:
      * that (checkPointEnded) and forgets the savepoint that went with it.
      */
     bool checkPointStands();
-    /** Whether run refuses the statement now (and has told the user so). */
-    bool refusesStatement(const QString &sql);
+    /**
+     * Reads the first column of the rows a SELECT finds, inside the open transaction, apart from
+     * the statement recorder; nothing, with the error kept on connection(), when it fails.
+     */
+    std::optional<QVariantList>
+    readFirstColumn(const QString &sql, const QVariantList &values, QSqlError &error);
     /** Runs the writes held apart from a check-point that has ended. */
     void writeHeldApart();
 
@@ -219,9 +213,9 @@ private:
     int fSavepointSerial = 0;
     // The engine ended the check-point's transaction (checkPointEnded).
     bool fCheckPointEnded = false;
-    // The check-pointed family's stores open now (TCheckPointedStore), and the writes held
-    // apart from the check-point until it ends, in order, and whether they are being written.
-    int fCheckPointedStores = 0;
+    // What the open check-point admits, and the writes held apart from it until it ends, in
+    // order, and whether they are being written.
+    std::unique_ptr<TCheckPointRule> fCheckPointRule;
     struct THeldWrite
     {
         QString sql;

@@ -265,6 +265,17 @@ QString TSqlDialect::dateTimeLiteral(const QDateTime &value) const
     return QLatin1Char('\'') + accessSql::dateTimeText(value) + QLatin1Char('\'');
 }
 
+bool TSqlDialect::onlySetsSession(const QString &statement) const
+{
+    // A server's own settings and its users' passwords are kept beyond the session.
+    static const QRegularExpression set(QStringLiteral("^SET\\s"),
+                                        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression server(
+        QStringLiteral("\\b(GLOBAL|PERSIST|PERSIST_ONLY|PASSWORD)\\b|@@GLOBAL\\s*\\."),
+        QRegularExpression::CaseInsensitiveOption);
+    return statement.contains(set) && !statement.contains(server);
+}
+
 QString TSqlDialect::savepointStatement(const QString &name) const
 {
     return QStringLiteral("SAVEPOINT ") + name;
@@ -513,6 +524,79 @@ bool TSqliteDialect::isBusyError(const QSqlError &error) const
 QStringList TSqliteDialect::readOnlyRunStatements() const
 {
     return {QStringLiteral("PRAGMA query_only = 1"), QStringLiteral("PRAGMA query_only = 0")};
+}
+
+namespace {
+
+// The PRAGMAs whose value holds for the connection that sets it: the file keeps none of them.
+const QStringList kSessionPragmas{QStringLiteral("analysis_limit"),
+                                  QStringLiteral("automatic_index"),
+                                  QStringLiteral("busy_timeout"),
+                                  QStringLiteral("cache_size"),
+                                  QStringLiteral("cache_spill"),
+                                  QStringLiteral("case_sensitive_like"),
+                                  QStringLiteral("cell_size_check"),
+                                  QStringLiteral("checkpoint_fullfsync"),
+                                  QStringLiteral("count_changes"),
+                                  QStringLiteral("defer_foreign_keys"),
+                                  QStringLiteral("empty_result_callbacks"),
+                                  QStringLiteral("foreign_keys"),
+                                  QStringLiteral("full_column_names"),
+                                  QStringLiteral("fullfsync"),
+                                  QStringLiteral("hard_heap_limit"),
+                                  QStringLiteral("ignore_check_constraints"),
+                                  QStringLiteral("journal_size_limit"),
+                                  QStringLiteral("legacy_alter_table"),
+                                  QStringLiteral("locking_mode"),
+                                  QStringLiteral("max_page_count"),
+                                  QStringLiteral("mmap_size"),
+                                  QStringLiteral("query_only"),
+                                  QStringLiteral("read_uncommitted"),
+                                  QStringLiteral("recursive_triggers"),
+                                  QStringLiteral("reverse_unordered_selects"),
+                                  QStringLiteral("secure_delete"),
+                                  QStringLiteral("short_column_names"),
+                                  QStringLiteral("shrink_memory"),
+                                  QStringLiteral("soft_heap_limit"),
+                                  QStringLiteral("synchronous"),
+                                  QStringLiteral("temp_store"),
+                                  QStringLiteral("threads"),
+                                  QStringLiteral("trusted_schema"),
+                                  QStringLiteral("wal_autocheckpoint")};
+// The PRAGMAs that read the schema's description or check the file, given what to read.
+const QStringList kReadingPragmas{QStringLiteral("foreign_key_check"),
+                                  QStringLiteral("foreign_key_list"),
+                                  QStringLiteral("index_info"),
+                                  QStringLiteral("index_list"),
+                                  QStringLiteral("index_xinfo"),
+                                  QStringLiteral("integrity_check"),
+                                  QStringLiteral("quick_check"),
+                                  QStringLiteral("table_info"),
+                                  QStringLiteral("table_list"),
+                                  QStringLiteral("table_xinfo")};
+// The PRAGMAs that work on the file when they are merely named.
+const QStringList kActingPragmas{QStringLiteral("incremental_vacuum"),
+                                 QStringLiteral("optimize"),
+                                 QStringLiteral("wal_checkpoint")};
+
+} // namespace
+
+bool TSqliteDialect::onlySetsSession(const QString &statement) const
+{
+    static const QRegularExpression pragma(
+        QStringLiteral("^PRAGMA\\s+(?:\\w+\\s*\\.\\s*)?(\\w+)\\s*(.?)"),
+        QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch match = pragma.match(statement);
+    if (!match.hasMatch())
+        return TSqlDialect::onlySetsSession(statement);
+    const QString name = match.captured(1).toLower();
+    const QString given = match.captured(2);
+    if (kSessionPragmas.contains(name))
+        return true;
+    // Named alone, a PRAGMA answers its value; given one ("= 7" or "(7)") it keeps it.
+    if (given.isEmpty())
+        return !kActingPragmas.contains(name);
+    return given == QLatin1String("(") && kReadingPragmas.contains(name);
 }
 
 std::optional<bool> TSqliteDialect::transactionStands(const QSqlDatabase &db) const

@@ -251,6 +251,17 @@ public:
      */
     virtual QStringList scriptSessionStatements() const { return {}; }
 
+    // ---- What a statement does ----
+
+    /**
+     * Whether a statement of the engine's own (one that begins neither with a read nor with a
+     * standard write: SET, PRAGMA, ...) leaves every stored row and the schema as they are: it
+     * reads a setting, or sets one that holds for this session only. `statement` begins at its
+     * first word. By default a SET of the session's own does (not one of the server's, nor a
+     * password); anything else counts as a write.
+     */
+    virtual bool onlySetsSession(const QString &statement) const;
+
     // ---- Texts within statements ----
 
     /** A statement written in the Access dialect as this engine runs it. */
@@ -366,6 +377,13 @@ public:
     int lockWaitMs() const override;
     bool isBusyError(const QSqlError &error) const override;
     QStringList readOnlyRunStatements() const override;
+    /**
+     * A PRAGMA that reads a setting or a table's description, or sets one that the file does not
+     * keep (query_only, busy_timeout, foreign_keys, ...); one that the file keeps
+     * (user_version, journal_mode, ...) or that works on it (optimize, incremental_vacuum)
+     * writes.
+     */
+    bool onlySetsSession(const QString &statement) const override;
     /** The handle's own answer: whether it has left autocommit mode. */
     std::optional<bool> transactionStands(const QSqlDatabase &db) const override;
     bool writesOneAtATime() const override { return true; }

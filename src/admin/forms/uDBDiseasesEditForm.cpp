@@ -391,7 +391,7 @@ void TDBDiseasesEditForm::addco()
 
 void editDatabaseDiseases(QWidget *owner)
 {
-    if (refusedBesideCheckPoint(QStringLiteral("Edit database diseases")))
+    if (refuseAndTellBesideCheckPoint(QStringLiteral("Edit database diseases")))
         return;
     TDBDiseasesEditForm form(owner);
     form.editDiseases();

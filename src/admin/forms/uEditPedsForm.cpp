@@ -430,10 +430,10 @@ std::optional<TPedDetailsRefusal> applyPedDetails(TDataConnection &connection,
             return refuse(row, QStringLiteral("The pedigree is no longer in the database."), false);
         // A family open on a workstation has its row written by that workstation's saves: its
         // details are not changed under it.
-        TStatementResult lock = connection.run(
-            QStringLiteral(
-                "SELECT IsInUse, LockedBy, LockDateTime FROM Pedigrees WHERE PedigreeID = :param0;"),
-            {id});
+        TStatementResult lock =
+            connection.run(QStringLiteral("SELECT IsInUse, LockedBy, LockDateTime FROM Pedigrees "
+                                          "WHERE PedigreeID = :param0;"),
+                           {id});
         if (!lock.ok())
             return refuse(row, lock.error.text(), false);
         if (!lock.query.next())
@@ -948,7 +948,7 @@ void TEditPedsForm::done(int result)
 int editPedigreeDetails(QWidget *owner)
 {
     if (!useradmin::checkRights(useradmin::eAdminOperation::aoTool)
-        || refusedBesideCheckPoint(QStringLiteral("Edit pedigree details")))
+        || refuseAndTellBesideCheckPoint(QStringLiteral("Edit pedigree details")))
         return mrCancel;
     TEditPedsForm form(owner);
     if (!form.FormShow())

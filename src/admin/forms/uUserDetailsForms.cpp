@@ -78,7 +78,7 @@ int showUserAdministration(QString &folder, QWidget *parent)
 {
     // Its tools write lists and families on the pedigree connection, apart from any family's
     // check-point.
-    if (refusedBesideCheckPoint(QStringLiteral("User administration")))
+    if (refuseAndTellBesideCheckPoint(QStringLiteral("User administration")))
         return mrCancel;
     TUserAdministrationForm form(parent);
     const int result = form.showModalForm();

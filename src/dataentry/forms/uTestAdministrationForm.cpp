@@ -218,7 +218,8 @@ bool TTestAdministrationForm::FormShow()
 
 int TTestAdministrationForm::execute()
 {
-    if (refusedBesideCheckPoint(QStringLiteral("Test descriptions and types")) || !FormShow()) {
+    if (refuseAndTellBesideCheckPoint(QStringLiteral("Test descriptions and types"))
+        || !FormShow()) {
         fModel->close();
         return QDialog::Rejected;
     }

@@ -752,7 +752,7 @@ bool userMayCreate(const QString &title)
  */
 bool databaseTakesRows(const QString &title, const TPedigreeDBSource &source)
 {
-    return !refusedBesideCheckPoint({source.pedigreeConnection()}, title);
+    return !refuseAndTellBesideCheckPoint({source.pedigreeConnection()}, title);
 }
 
 } // namespace
