@@ -49,6 +49,20 @@ void TPedigreeDBSource::saveSymbolMeanings(int pedigreeID,
 
     // Every change of the meanings stands or goes together.
     TWriteTransaction transaction(*this);
+    // While this workstation holds the family's lock its rows go in as every write of it does,
+    // with the lock found still ours. A family being created has its lock written with its row
+    // in the creator's transaction: the lock held so far is another family's and not asked.
+    const auto write = [&](const QString &sql, const QVariantList &values) {
+        if (pedigreeID == heldLockID()) {
+            writeStatement(sql, values);
+            return;
+        }
+        QSqlQuery query(fPedigreeConnection->database());
+        if (!fPedigreeConnection->execBound(query, sql, values)) {
+            showDBErrors(fPedigreeConnection->connection());
+            throw TDatabaseError("The symbol meanings could not be stored.");
+        }
+    };
     QHash<int, QString> rows;
     {
         std::optional<QSqlQuery> stored = readStatement(
@@ -76,10 +90,9 @@ void TPedigreeDBSource::saveSymbolMeanings(int pedigreeID,
         }
         if (named->contains(mark))
             return;
-        writeStatement(
-            QStringLiteral(
-                "INSERT INTO SymbolNames (SymbolID, SymbolName) VALUES(:param0, :param1);"),
-            {mark, name});
+        write(QStringLiteral(
+                  "INSERT INTO SymbolNames (SymbolID, SymbolName) VALUES(:param0, :param1);"),
+              {mark, name});
         named->insert(mark);
     };
 
@@ -88,19 +101,19 @@ void TPedigreeDBSource::saveSymbolMeanings(int pedigreeID,
         const QString name = symbolTypeName(eSymbolTypes(i));
         if (rows.contains(i)) {
             if (meaning == name)
-                writeStatement(QStringLiteral("DELETE FROM SymbolMeanings WHERE PedigreeID=:param0 "
-                                              "AND SymbolID=:param1;"),
-                               {pedigreeID, i});
+                write(QStringLiteral("DELETE FROM SymbolMeanings WHERE PedigreeID=:param0 "
+                                     "AND SymbolID=:param1;"),
+                      {pedigreeID, i});
             else if (meaning != rows.value(i))
-                writeStatement(QStringLiteral("UPDATE SymbolMeanings SET SymbolMeaning=:param0 "
-                                              "WHERE PedigreeID=:param1 AND SymbolID=:param2;"),
-                               {meaning, pedigreeID, i});
+                write(QStringLiteral("UPDATE SymbolMeanings SET SymbolMeaning=:param0 "
+                                     "WHERE PedigreeID=:param1 AND SymbolID=:param2;"),
+                      {meaning, pedigreeID, i});
             continue;
         }
         if (meaning == name)
             continue;
         ensureNamed(i, name);
-        writeStatement(insert, {i, pedigreeID, meaning.isEmpty() ? name : meaning});
+        write(insert, {i, pedigreeID, meaning.isEmpty() ? name : meaning});
     }
     if (!transaction.commit()) {
         showDBErrors(fPedigreeConnection->connection());
