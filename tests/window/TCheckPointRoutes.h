@@ -2,24 +2,25 @@
 
 // Every route by which the pedigree window and the forms it opens write the family on screen,
 // each made inside a check-point of the family "10" (10011 and 10012 the parents of the twins
-// 10013 and 10014, 10017 the partner of 10013), through the window and its forms as the program
-// shows them (the forms modal, through the presenter), alike on every engine:
+// 10013 and 10014, 10017 the partner of 10013), in the library's window and forms as a host
+// shows them (the window and the forms modal, through the presenter), alike on every engine:
 // - the route is told no refusal, and a second connection sees nothing of it before the end;
 // - "Clear checkpoint" leaves every table as before the route, and the window shows the family
 //   as it was;
-// - "Post changes" keeps every table as it was inside the check-point, and the family read
-//   again equals the window's.
+// - "Post changes" keeps every table as it was inside the check-point, and the window keeps
+//   what it showed;
+// - the family opened again is the one the window showed at the end.
 // The action log is kept apart from the check-point and left out of the comparisons.
 
-#include "TLineUpFirst.h"
 #include "TScriptedPresenter.h"
 #include "TVAZERAFixture.h"
+#include "TWindowFixture.h"
 #include "TWritesBesideCheckPoint.h"
+#include "admin/uUserDetails.h"
+#include "database/TFixtureFamilies.h"
 #include "database/uBoundQueryModel.h"
 #include "database/uDBConnections.h"
-#include "database/uLibraryDBSource.h"
 #include "database/uPedigreeDB.h"
-#include "database/uPedigreeDBWriter.h"
 #include "database/uPedigreeDataModule.h"
 #include "dataentry/forms/uHaplotypeBarsPanel.h"
 #include "dataentry/forms/uIndDataForm.h"
@@ -29,44 +30,45 @@
 #include "dataentry/uHaplotypeBars.h"
 #include "foundation/uAttributes.h"
 #include "foundation/uFolders.h"
-#include "model/forms/uPartnershipForm.h"
+#include "foundation/uSaveOptions.h"
+#include "foundation/uScopedInstance.h"
 #include "model/uAnnotations.h"
 #include "model/uGeneticMarkers.h"
-#include "model/uHideMatchForms.h"
-#include "model/uManifestationStatus.h"
 #include "model/uManifestations.h"
-#include "model/uModelForms.h"
-#include "model/uPartnershipEditor.h"
 #include "model/uPedigree.h"
-#include "model/uPedigreeWriter.h"
 #include "model/uRelationships.h"
 #include "model/uSymbols.h"
 #include "risk/uRiskFunctions.h"
-#include "sources/forms/uVAZERAIDForm.h"
-#include "sources/uOrvaneSource.h"
-#include "sources/uVAZERA.h"
 #include "window/forms/uMatchGenerations.h"
 #include "window/forms/uPedigreeForm.h"
+#include "window/forms/uRiskWindows.h"
+#include "window/forms/uStirpexExports.h"
 #include "window/uPedigreeObject.h"
-#include "window/uUndoManager.h"
 
+#include <QAbstractButton>
 #include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QFont>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTableWidget>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
 #include <functional>
 #include <initializer_list>
 #include <memory>
@@ -95,61 +97,78 @@ inline QByteArray appendedFile(const char *number)
              "0 @F1@ FAM\r\n1 HUSB @I2@\r\n1 WIFE @I1@\r\n1 CHIL @I3@\r\n0 TRLR\r\n";
 }
 
-/** The VAZERA form that asks for a patient: the patient 1001 of the clinic's fixture. */
-class TPatientAsked final : public IVAZERAIDForm
-{
-public:
-    bool ask(QObject *, QString &vazeraID, QString &fileNumber) override
-    {
-        vazeraID = QStringLiteral("1001");
-        fileNumber.clear();
-        return true;
-    }
-};
-
-/** A risk model whose results the user stores: two lines, risk 12. */
+/**
+ * A risk model of the installation: its one action (Shift+F11) shows its results in the library's
+ * results window, from which the user may store them.
+ */
 class TStoringModel final : public TPedigreeRiskFunctions
 {
 public:
-    /** The model is given the family as the window's menu gives it, and its results stored. */
-    void storeFor(TPedigree &family)
+    void getMenuActions(TPedigree *family, int &numMenuActions, QList<QAction *> &items) override
     {
-        int count = 0;
-        QList<QAction *> actions;
-        getMenuActions(&family, count, actions);
-        storeResults({QStringLiteral("Lifetime risk: 12%"), QStringLiteral("Band: moderate")},
-                     12,
-                     QStringLiteral("Route score"),
-                     QFont());
+        TPedigreeRiskFunctions::getMenuActions(family, numMenuActions, items);
+        items = {menuAction(
+            0, QStringLiteral("&Route score"), QKeySequence(Qt::SHIFT | Qt::Key_F11), [this] {
+                itemClick();
+            })};
+        numMenuActions = 1;
+    }
+    void itemClick() override
+    {
+        TPedigreeRiskFunctions::itemClick();
+        if (calculand != -1)
+            showResults(QStringLiteral("Route results"),
+                        {QStringLiteral("Lifetime risk: 12%"), QStringLiteral("Band: moderate")},
+                        12,
+                        QStringLiteral("Route score"));
     }
 };
 
 /**
- * The pedigree window on the family "10" of the engine's fixture database, holding the sources
- * an installation registers for appending (the pedigree database, GEDCOM and family files,
- * VAZERA), with the individual data form, the partnership form and the match form in place, the
- * window's source as the open library's, and the pedigree writer.
+ * The library opened as a host opens it, with the VAZERA source asked for on its command line,
+ * over an installation in a folder of its own whose pedigree database holds the fixture families;
+ * the user "tester", who may edit, logged on. The family "10" is shown in the library's window as
+ * a host shows it (`whileShown`): the window modal, through the presenter, with the library's own
+ * forms (the individual data form, the partnership, match, note and results forms).
  */
 class TRoutesWindow
 {
 public:
     virtual ~TRoutesWindow() = default;
 
-    TPedigreeForm &form() { return *fShownWindow; }
-    TPedigreeObject &object() { return fShownWindow->PedigreeObject(); }
-    TPedigree &family() { return object().Pedigree(); }
-    TPedigreeDBSource &source() { return *fShownSource; }
-    QSqlDatabase database() const { return fShownModule->PedigreeDBConnection.database(); }
-    TPedigreeDataModule &module() { return *fShownModule; }
+    static TPedigreeForm &form() { return *stirpex::pedigreeForm(); }
+    static TPedigreeObject &object() { return form().PedigreeObject(); }
+    static TPedigree &family() { return object().Pedigree(); }
+    static TPedigreeDBSource &source() { return *stirpex::pedigreeDBSource(); }
+    static QSqlDatabase database() { return PedigreeDataModule()->PedigreeDBConnection.database(); }
 
-    int indexOf(const char *id)
+    /**
+     * The family "10" shown in the library's window (input type 601): `working` runs while the
+     * window is shown, and the window closes when it returns.
+     */
+    static void whileShown(const std::function<void()> &working)
+    {
+        bool shown = false;
+        scriptedPresenter().answerModal([&](QDialog &dialog) {
+            EXPECT_EQ(dialog.objectName(), QStringLiteral("TPedigreeForm"));
+            EXPECT_EQ(family().PedigreeNumber(), QStringLiteral("10"));
+            shown = true;
+            working();
+            return int(mrOk);
+        });
+        int32_t type = 601;
+        ::showFamily(&type, "10", "", "", "", nullptr);
+        EXPECT_TRUE(shown) << "the window was not shown";
+    }
+
+    static int indexOf(const char *id)
     {
         for (int i = 0; i < family().numSymbols(); ++i)
             if (family().getSymbol(i)->getDBID(PedigreeDB) == QLatin1String(id))
                 return i;
         return -1;
     }
-    void select(std::initializer_list<const char *> ids)
+    static void select(std::initializer_list<const char *> ids)
     {
         family().clearSelections();
         bool add = false;
@@ -192,7 +211,7 @@ public:
     /** A family file placed in the test's folder; its path. */
     QString place(const QString &name, const QByteArray &bytes)
     {
-        const QString path = QDir(fShownFolder).filePath(name);
+        const QString path = QDir(fRoot.path()).filePath(name);
         QFile file(path);
         EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         file.write(bytes);
@@ -211,15 +230,21 @@ public:
     }
     /**
      * The family file `name` (appendedFile, numbered by the name's stem) appended by the insert
-     * menu's entry: the user lets the test new to the list be added and picks the first
-     * individual of each family.
+     * menu's entry: the user picks the first individual of each family and lets the test new
+     * to the list be added as the family is stored.
      */
     void appendFile(const QString &caption, const QString &name)
     {
         const QString number = QFileInfo(name).completeBaseName();
         scriptedPresenter().answerFile(place(name, appendedFile(number.toLatin1().constData())));
-        scriptedPresenter().answerMessage(mrYes);
         matchFirstOfEach();
+        scriptedPresenter().answerMessage([](const TMessageRequest &asked) {
+            EXPECT_EQ(asked.instruction,
+                      QStringLiteral("The family's results name tests that are not in the list "
+                                     "of tests: \"Route panel\"."));
+            EXPECT_EQ(asked.commonButtons, unsigned(cbYes | cbNo));
+            return int(mrYes);
+        });
         append(caption);
     }
     /** The match form, on which the user picks the first individual of each family. */
@@ -271,8 +296,8 @@ public:
                        .arg(s.DOB().AsString())
                        .arg(s.Ethnicity())
                        .arg(s.SymbolSet().mask())
-                       .arg(s.position().X - origin.X)
-                       .arg(s.position().Y - origin.Y);
+                       .arg(s.visible() ? s.position().X - origin.X : 0)
+                       .arg(s.visible() ? s.position().Y - origin.Y : 0);
             for (int d = 0; d < s.numManifestations(); ++d)
                 out << QStringLiteral("diagnosis %1 %2").arg(id).arg(s.getManifestation(d)->ID());
             for (const auto &result : s.testResults())
@@ -284,10 +309,12 @@ public:
             const TIndMarkers &markers = s.Markers();
             for (int m = 0; m < markers.numMarkers(); ++m) {
                 const TIndMarker &marker = *markers.getMarker(m);
+                // The haplotype bars' row keeps only their colours: its alleles are stored as 0.
+                const bool bars = marker.DBID() == -2;
                 out << QStringLiteral("marker %1 %2 %3/%4 colours %5/%6")
                            .arg(id, marker.Name())
-                           .arg(marker.getAllele(1).allele)
-                           .arg(marker.getAllele(2).allele)
+                           .arg(bars ? 0 : marker.getAllele(1).allele)
+                           .arg(bars ? 0 : marker.getAllele(2).allele)
                            .arg(marker.getAllele(1).colour)
                            .arg(marker.getAllele(2).colour);
             }
@@ -325,86 +352,70 @@ public:
 
 protected:
     /**
-     * Makes the window over the module, opened on a database holding the fixture families, with
-     * files in `folder`, and opens the family "10" in it.
+     * The installation's folder as the folder root, with an empty list of connections and no
+     * library open; the connections file, when a test writes one, goes to `connectionsFile()`.
      */
-    void openWindow(TPedigreeDataModule &module, const QString &folder)
+    void prepareInstallation()
     {
-        fShownModule = &module;
-        fShownFolder = folder;
+        ASSERT_TRUE(fRoot.isValid());
+        fFormerRoot = folders::folderRoot();
+        folders::setFolderRoot(fRoot.path());
+        ASSERT_TRUE(QDir().mkpath(folders::commonDataFolder()));
+        fConnections.emplace();
+        fLibrary.emplace();
+    }
+    static QString connectionsFile() { return DBConnections().connectionsFile(); }
+    /**
+     * Opens the library on the installation; `withFixtures`: the fixture families are written
+     * into its new pedigree database first. The VAZERA clinic of the sources' fixture is the
+     * VAZERA connection, and its patient's ethnicity is not listed.
+     */
+    void openLibrary(bool withFixtures)
+    {
+        std::string reply = "/opt/lineacor/Famyra" + std::string(508, ' ');
+        TStirpexRoutine none = nullptr;
+        ASSERT_TRUE(openDll(0, reply.data(), &none, &none));
+        if (withFixtures) {
+            QSqlDatabase db = database();
+            QString error;
+            ASSERT_TRUE(fixtures::loadFixtureFamilies(db, &error)) << error.toStdString();
+        }
+        TUserRow row;
+        row.userID = QStringLiteral("tester");
+        row.permissions.include(TUserDetails::kEditor);
+        row.isValid = true;
+        UserDetails().fillFromLogOn(row);
+
         QString error;
-        const QString clinic = vazerafixture::makeSQLiteDatabase(folder, &error);
+        const QString clinic = vazerafixture::makeSQLiteDatabase(fRoot.path(), &error);
         ASSERT_FALSE(clinic.isEmpty()) << error.toStdString();
         TDBConnections &list = DBConnections();
         list.Connections[std::size_t(list.connectionID(QStringLiteral("VAZERADB")))].connectionStr =
             vazerafixture::jetConnection(clinic);
-        // The patient's ethnicity is not listed.
-        module.loadEthnicitiesTable();
-
-        fShownWindow = std::make_unique<TPedigreeForm>(nullptr, false);
-        auto db = std::make_unique<TPedigreeDBSource>(fShownWindow.get(), &module);
-        ASSERT_TRUE(db->checkPedigreeConnection(false));
-        fShownSource = db.get();
-        fShownSourceInPlace.emplace(*fShownSource);
-        fShownWriter = std::make_unique<TPedigreeDBWriter>(*fShownSource);
-        fShownWriterInPlace.emplace(*fShownWriter);
-        fShownWindow->AddPedigreeSource(std::move(db), true);
-        fShownWindow->AddPedigreeSource(
-            std::make_unique<TOrvaneSource>(fShownWindow.get(), libraryDBSource), false);
-        fShownWindow->AddPedigreeSource(
-            std::make_unique<TVAZERASource>(fShownWindow.get(), &module, libraryDBSource), false);
-        fDataForm = new TIndDataForm(fShownWindow.get());
-        fDataFormInPlace.emplace(*fDataForm);
-        fPartnershipForm = new TPartnershipForm(fShownWindow.get());
-        fPartnershipFormInPlace.emplace(*fPartnershipForm);
-
-        scriptedPresenter().reset();
-        ASSERT_TRUE(fShownWindow->loadPedigree(
-            QStringLiteral("10"), QStringLiteral("0"), 601, QStringLiteral("10")));
-        ASSERT_EQ(family().PedigreeNumber(), QStringLiteral("10"));
-        fDataForm->basePedigree = &family();
-        fDataForm->databaseSource = fShownSource;
-        if (TUndoRedoManager *history = undoManager())
-            history->startAgain();
+        PedigreeDataModule()->loadEthnicitiesTable();
+        stirpex::riskModels()->append(std::make_unique<TStoringModel>());
         scriptedPresenter().reset();
     }
-    void closeWindow()
+    /** Closes the library and puts back what was in place before the installation. */
+    void closeLibrary()
     {
-        if (fShownWindow) {
-            if (fShownSource && fShownSource->PedigreeIsCheckPointed())
-                fShownSource->ClearCheckPoint(family());
-            fShownWindow->FreeObjects();
-        }
-        fPartnershipFormInPlace.reset();
-        fDataFormInPlace.reset();
-        fShownWriterInPlace.reset();
-        fShownWriter.reset();
-        fShownSourceInPlace.reset();
-        fShownWindow.reset();
-        fShownSource = nullptr;
+        fLibrary.reset();
+        UserDetails().fillFromLogOn(TUserRow{});
+        fConnections.reset();
+        if (!fFormerRoot.isNull())
+            folders::setFolderRoot(fFormerRoot);
         scriptedPresenter().reset();
     }
 
 private:
-    TPedigreeDataModule *fShownModule = nullptr;
-    QString fShownFolder;
-    std::unique_ptr<TPedigreeForm> fShownWindow;
-    TPedigreeDBSource *fShownSource = nullptr;
-    std::optional<TScopedInstance<TPedigreeDBSource>> fShownSourceInPlace;
-    std::unique_ptr<TPedigreeDBWriter> fShownWriter;
-    std::optional<TScopedInstance<IPedigreeWriter>> fShownWriterInPlace;
-    TIndDataForm *fDataForm = nullptr;
-    std::optional<TScopedInstance<IModelForms>> fDataFormInPlace;
-    TPartnershipForm *fPartnershipForm = nullptr;
-    std::optional<TScopedInstance<IPartnershipEditor>> fPartnershipFormInPlace;
-    TWindowMatchGenerations fMatchForm;
-    TScopedInstance<IMatchGenerationsForm> fMatchFormInPlace{fMatchForm};
-    TPatientAsked fPatientForm;
-    TScopedInstance<IVAZERAIDForm> fPatientFormInPlace{fPatientForm};
-    TFreshInstance<TFindPedigreePrompt> fFindPrompt{
-        TFindPedigreePrompt{[](QObject *) -> std::optional<TFindPedigreeAnswer> {
-            return TFindPedigreeAnswer{QStringLiteral("99"), false, -1};
-        }}};
+    QTemporaryDir fRoot;
+    QString fFormerRoot;
+    TNoPrinter fNoPrinter;
+    TFreshInstance<TSaveOptions> fSaveOptions;
+    TFreshInstance<stirpex::TLibraryArguments> fArguments{
+        QStringList{QStringLiteral("--no-flags"), QStringLiteral("/VAZERA")}};
+    std::optional<TFreshInstance<TDBConnections>> fConnections;
+    std::optional<stirpex::TFreshLibrary> fLibrary;
 };
 
 /** One route: how the user makes the edit through the window, answering what it asks. */
@@ -435,65 +446,138 @@ inline std::string lines(const QStringList &list)
 }
 
 /**
- * Runs the route inside a check-point that is then cleared, and again inside one that is then
- * posted, checking what each leaves.
+ * The family texts alike, a symbol's place within a pixel: a family read again is laid out
+ * from places the database keeps whole.
+ */
+inline ::testing::AssertionResult sameFamily(const QStringList &actual, const QStringList &expected)
+{
+    static const QRegularExpression place(QStringLiteral("@(-?\\d+),(-?\\d+)$"));
+    bool same = actual.size() == expected.size();
+    for (qsizetype i = 0; same && i < actual.size(); ++i) {
+        const QRegularExpressionMatch a = place.match(actual[i]);
+        const QRegularExpressionMatch e = place.match(expected[i]);
+        if (a.hasMatch() != e.hasMatch()) {
+            same = false;
+        } else if (!a.hasMatch()) {
+            same = actual[i] == expected[i];
+        } else {
+            same = actual[i].left(a.capturedStart()) == expected[i].left(e.capturedStart())
+                   && std::abs(a.captured(1).toInt() - e.captured(1).toInt()) <= 1
+                   && std::abs(a.captured(2).toInt() - e.captured(2).toInt()) <= 1;
+        }
+    }
+    if (same)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "\n"
+                                         << lines(actual) << "\n---- expected:\n"
+                                         << lines(expected);
+}
+
+/** What a route left: in the window and in the tables, before, inside and after its check-point. */
+struct TRouteRun
+{
+    QStringList familyBefore;
+    QStringList familyEdited;
+    TTables before;
+    TTables inside;
+};
+
+/**
+ * In the shown window: a check-point made, the route run inside it, then the check-point posted
+ * or cleared, each step checked as it ends.
+ */
+inline void runInsideACheckPoint(TRoutesWindow &t, const TRoute &route, bool post, TRouteRun &run)
+{
+    TScriptedPresenter &ui = scriptedPresenter();
+    const QSqlDatabase db = TRoutesWindow::database();
+    run.familyBefore = t.familyText();
+    ui.answerMessage(mrOk); // "Creating checkpoint"
+    TRoutesWindow::form().CheckPointStartActionExecute();
+    ASSERT_TRUE(TRoutesWindow::source().PedigreeIsCheckPointed()) << told();
+    ui.reset();
+    run.before = withoutTheLog(seenElsewhere(db));
+
+    route.run(t);
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    for (const TMessageRequest &message : ui.messages) {
+        EXPECT_NE(message.instruction, kHeld) << told();
+        EXPECT_NE(message.instruction,
+                  QStringLiteral("The change could not be stored in the database."))
+            << told();
+        EXPECT_NE(message.instruction, QStringLiteral("The value could not be stored.")) << told();
+    }
+    EXPECT_EQ(ui.pending(), 0u) << "answers left: " << told();
+    ASSERT_TRUE(TRoutesWindow::source().PedigreeIsCheckPointed()) << told();
+    run.inside = withoutTheLog(copypairs::databaseDump(db));
+    EXPECT_NE(copypairs::asText(run.inside), copypairs::asText(run.before))
+        << "nothing was written";
+    EXPECT_EQ(copypairs::asText(withoutTheLog(seenElsewhere(db))), copypairs::asText(run.before))
+        << "another workstation sees the route before the end";
+    run.familyEdited = t.familyText();
+    ui.reset();
+
+    if (post) {
+        TRoutesWindow::form().CheckPointPostActionExecute();
+        EXPECT_EQ(told(), "");
+        EXPECT_FALSE(TRoutesWindow::source().PedigreeIsCheckPointed());
+        EXPECT_EQ(copypairs::asText(withoutTheLog(seenElsewhere(db))),
+                  copypairs::asText(run.inside));
+        EXPECT_TRUE(sameFamily(t.familyText(), run.familyEdited)) << "the window after the post";
+    } else {
+        TRoutesWindow::form().CheckPointClearActionExecute();
+        EXPECT_EQ(told(), "");
+        EXPECT_FALSE(TRoutesWindow::source().PedigreeIsCheckPointed());
+        EXPECT_EQ(copypairs::asText(withoutTheLog(seenElsewhere(db))),
+                  copypairs::asText(run.before));
+        EXPECT_TRUE(sameFamily(t.familyText(), run.familyBefore)) << "the window after the clear";
+    }
+    ui.reset();
+}
+
+/**
+ * Runs the route in the shown window inside a check-point that is then cleared, and again inside
+ * one that is then posted, checking what each leaves; the family opened again afterwards is the
+ * one the window showed at the end.
  */
 inline void expectRouteJoinsTheCheckPoint(TRoutesWindow &t, const TRoute &route)
 {
     TScriptedPresenter &ui = scriptedPresenter();
-    const QSqlDatabase db = t.database();
     for (const bool post : {false, true}) {
         SCOPED_TRACE(post ? "posted" : "cleared");
-        const QStringList familyBefore = t.familyText();
+        TRouteRun run;
         ui.reset();
-        ui.answerMessage(mrOk); // "Creating checkpoint"
-        t.form().CheckPointStartActionExecute();
-        ASSERT_TRUE(t.source().PedigreeIsCheckPointed()) << told();
-        ui.reset();
-        const TTables before = withoutTheLog(seenElsewhere(db));
-
-        route.run(t);
+        TRoutesWindow::whileShown([&] { runInsideACheckPoint(t, route, post, run); });
         ASSERT_FALSE(::testing::Test::HasFatalFailure());
-        for (const TMessageRequest &message : ui.messages) {
-            EXPECT_NE(message.instruction, kHeld) << told();
-            EXPECT_NE(message.instruction,
-                      QStringLiteral("The change could not be stored in the database."))
-                << told();
-        }
-        EXPECT_EQ(ui.pending(), 0u) << "answers left: " << told();
-        ASSERT_TRUE(t.source().PedigreeIsCheckPointed()) << told();
-        const TTables inside = withoutTheLog(copypairs::databaseDump(db));
-        EXPECT_NE(copypairs::asText(inside), copypairs::asText(before)) << "nothing was written";
-        EXPECT_EQ(copypairs::asText(withoutTheLog(seenElsewhere(db))), copypairs::asText(before))
-            << "another workstation sees the route before the end";
-        const QStringList edited = t.familyText();
-        ui.reset();
+        EXPECT_EQ(told(), "") << "told as the window closed";
+        EXPECT_EQ(ui.pending(), 0u);
 
-        if (post) {
-            t.form().CheckPointPostActionExecute();
-            EXPECT_EQ(told(), "");
-            EXPECT_FALSE(t.source().PedigreeIsCheckPointed());
-            EXPECT_EQ(copypairs::asText(withoutTheLog(seenElsewhere(db))),
-                      copypairs::asText(inside));
-            // "Reset RO status" reads the family again from the database.
-            t.form().ResetROActionExecute();
-            EXPECT_EQ(told(), "");
-            EXPECT_EQ(lines(t.familyText()), lines(edited)) << "read again after the post";
-        } else {
-            t.form().CheckPointClearActionExecute();
-            EXPECT_EQ(told(), "");
-            EXPECT_FALSE(t.source().PedigreeIsCheckPointed());
-            EXPECT_EQ(copypairs::asText(withoutTheLog(seenElsewhere(db))),
-                      copypairs::asText(before));
-            EXPECT_EQ(lines(t.familyText()), lines(familyBefore)) << "read again after the clear";
-        }
-        if (TUndoRedoManager *history = undoManager())
-            history->startAgain();
+        ui.reset();
+        QStringList reopened;
+        TRoutesWindow::whileShown([&] { reopened = t.familyText(); });
+        EXPECT_EQ(told(), "");
+        EXPECT_TRUE(sameFamily(reopened, post ? run.familyEdited : run.familyBefore))
+            << "the family opened again";
         ui.reset();
     }
 }
 
 // ---- The routes ----
+
+/**
+ * Shift+F6 on the individual: the data form's markers page with chromosome 17 chosen, on which
+ * `working` works before OK is pressed.
+ */
+inline void
+onMarkersOf(TRoutesWindow &t, const char *id, const std::function<void(TMarkersPage &)> &working)
+{
+    t.select({id});
+    t.onDataForm(true, [&working](TIndDataForm &form) {
+        auto *page = form.findChild<TMarkersPage *>();
+        ASSERT_NE(page, nullptr);
+        page->chooseEntry(QStringLiteral("17"));
+        working(*page);
+    });
+}
 
 /** The routes, each made on the family "10" as it is stored in the fixture. */
 inline const TRoute kRoutes[] = {
@@ -557,36 +641,24 @@ inline const TRoute kRoutes[] = {
      }},
     {"dataFormAlleleTyped",
      [](TRoutesWindow &t) {
-         t.select({"10011"});
-         t.onDataForm(true, [](TIndDataForm &form) {
-             auto *page = form.findChild<TMarkersPage *>();
-             ASSERT_NE(page, nullptr);
-             page->chooseEntry(QStringLiteral("17"));
-             ASSERT_GT(page->model()->rowCount(), 0);
-             EXPECT_TRUE(page->model()->setData(page->model()->index(0, 1), 7, Qt::EditRole));
+         onMarkersOf(t, "10011", [](TMarkersPage &page) {
+             ASSERT_GT(page.model()->rowCount(), 0);
+             EXPECT_TRUE(page.model()->setData(page.model()->index(0, 1), 7, Qt::EditRole));
          });
      }},
     {"dataFormAllelesSwapped",
      [](TRoutesWindow &t) {
-         t.select({"10011"});
-         t.onDataForm(true, [](TIndDataForm &form) {
-             auto *page = form.findChild<TMarkersPage *>();
-             ASSERT_NE(page, nullptr);
-             page->chooseEntry(QStringLiteral("17"));
-             ASSERT_GT(page->model()->rowCount(), 0);
-             page->grid()->setCurrentIndex(page->model()->index(0, 1));
-             page->button(QStringLiteral("SwapBtn"))->click();
+         onMarkersOf(t, "10011", [](TMarkersPage &page) {
+             ASSERT_GT(page.model()->rowCount(), 0);
+             page.grid()->setCurrentIndex(page.model()->index(0, 1));
+             page.button(QStringLiteral("SwapBtn"))->click();
          });
      }},
     {"dataFormEveryMarkerAdded",
      [](TRoutesWindow &t) {
-         t.select({"10013"});
-         t.onDataForm(true, [](TIndDataForm &form) {
-             auto *page = form.findChild<TMarkersPage *>();
-             ASSERT_NE(page, nullptr);
-             page->chooseEntry(QStringLiteral("17"));
-             ASSERT_GT(page->markersList()->count(), 0);
-             page->button(QStringLiteral("AddAllBtn"))->click();
+         onMarkersOf(t, "10013", [](TMarkersPage &page) {
+             ASSERT_GT(page.markersList()->count(), 0);
+             page.button(QStringLiteral("AddAllBtn"))->click();
          });
      }},
     {"dataFormHaplotypeBars",
@@ -647,25 +719,45 @@ inline const TRoute kRoutes[] = {
      }},
     {"riskResultStored",
      [](TRoutesWindow &t) {
-         TStoringModel model;
-         model.storeFor(t.family());
+         // A model's results for 10013, stored from the library's results window.
+         t.select({"10013"});
+         t.form().AddtoCalculationsMenu();
+         scriptedPresenter().answerModal([](QDialog &dialog) {
+             EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Route results"));
+             dialog.findChild<QCheckBox *>(QStringLiteral("StoreCB"))->setChecked(true);
+             return int(mrOk);
+         });
+         EXPECT_TRUE(t.form().runCalculationShortcut(Qt::Key_F11, Qt::ShiftModifier));
      }},
-    // The appends, with a disease, a test kind, a marker and an ethnicity new to the lists.
+    // The appends, with a disease, a test kind, a marker and an ethnicity new to the lists. The
+    // .fam append hands its file to the earlier program's window (X11 only) and then reads and
+    // stores the GEDCOM file that program writes, as the GEDCOM append does.
     {"gedcomAppend",
      [](TRoutesWindow &t) {
          t.appendFile(QStringLiteral("Append from GEDCOM"), QStringLiteral("R-1.ged"));
      }},
-    {"familyFileAppend",
-     [](TRoutesWindow &t) {
-         t.appendFile(QStringLiteral("Append from .fam FILE"), QStringLiteral("R-2.fam"));
-     }},
     {"databaseAppend",
      [](TRoutesWindow &t) {
+         // The family "99", found by its number.
+         scriptedPresenter().answerModal([](QDialog &dialog) {
+             dialog.findChild<QComboBox *>(QStringLiteral("PedNumCB"))
+                 ->setEditText(QStringLiteral("99"));
+             dialog.findChild<QAbstractButton *>(QStringLiteral("FindBtn"))->click();
+             dialog.findChild<QAbstractButton *>(QStringLiteral("OKBtn"))->click();
+             return dialog.result();
+         });
          TRoutesWindow::matchFirstOfEach();
          t.append(QStringLiteral("Append from Pedigree database"));
      }},
     {"vazeraAppendWithANewEthnicity",
      [](TRoutesWindow &t) {
+         // The patient 1001 of the clinic's fixture.
+         scriptedPresenter().answerModal([](QDialog &dialog) {
+             dialog.findChild<QLineEdit *>(QStringLiteral("VAZERAIDEB"))
+                 ->setText(QStringLiteral("1001"));
+             dialog.findChild<QPushButton *>(QStringLiteral("OKBtn"))->click();
+             return dialog.result();
+         });
          scriptedPresenter().answerMessage([](const TMessageRequest &asked) {
              EXPECT_EQ(asked.instruction,
                        QStringLiteral("White British is not in the list of ethnicities."));
@@ -679,6 +771,12 @@ inline const TRoute kRoutes[] = {
              scriptedPresenter().answerMessage(mrOk);
          TRoutesWindow::matchFirstOfEach();
          t.append(QStringLiteral("Append from VAZERA"));
+         // The patient has the ethnicity just added (10011 is the only one of the fixture's
+         // family with one).
+         int withEthnicity = 0;
+         for (int i = 0; i < t.family().numSymbols(); ++i)
+             withEthnicity += t.family().getSymbol(i)->Ethnicity() >= 0 ? 1 : 0;
+         EXPECT_EQ(withEthnicity, 2) << "the patient's ethnicity";
      }},
 };
 

@@ -25,8 +25,8 @@
 class TWindowOnServer
 {
 protected:
-    /** Makes the database `name` and an installation on it, and opens the module there. */
-    void startModuleOnServer(const QString &name)
+    /** Makes the database `name`, opens the module and the source on it, and a window. */
+    void startOnServer(const QString &name)
     {
         ASSERT_TRUE(fServer.load()) << "the MariaDB fixture did not run";
         ASSERT_TRUE(makeFixtureDatabase(fServer, name));
@@ -36,11 +36,6 @@ protected:
         fModule = std::make_unique<TPedigreeDataModule>();
         ASSERT_TRUE(fModule->openNamedConnection(fModule->PedigreeDBConnection,
                                                  QStringLiteral("PedigreeDB")));
-    }
-    /** Makes the database `name`, opens the module and the source on it, and a window. */
-    void startOnServer(const QString &name)
-    {
-        ASSERT_NO_FATAL_FAILURE(startModuleOnServer(name));
         auto source = std::make_unique<TPedigreeDBSource>(&fOwner, fModule.get());
         ASSERT_TRUE(source->checkPedigreeConnection(false));
         fWriter = std::make_unique<TPedigreeDBWriter>(*source);

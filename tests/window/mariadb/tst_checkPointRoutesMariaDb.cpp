@@ -1,31 +1,29 @@
 #include "../TCheckPointRoutes.h"
-#include "TWindowOnServer.h"
-
-#include <QTemporaryDir>
+#include "TMariaDbConnection.h"
+#include "TMariaDbFixtureDatabase.h"
+#include "TMariaDbServer.h"
 
 // Every route by which the window writes its family, inside a check-point on a database of the
-// loopback server: each joins the check-point, which Clear takes back whole and Post keeps whole.
+// loopback server that the library opens through its connections file: each joins the
+// check-point, which Clear takes back whole and Post keeps whole.
 
 namespace {
 
 class CheckPointRoutesMariaDb : public ::testing::TestWithParam<checkpointroutes::TRoute>,
-                                public TWindowOnServer,
                                 public checkpointroutes::TRoutesWindow
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(fFiles.isValid());
-        ASSERT_NO_FATAL_FAILURE(startModuleOnServer(QStringLiteral("lineacor_checkpoint_routes")));
-        ASSERT_NO_FATAL_FAILURE(openWindow(*fModule, fFiles.path()));
+        ASSERT_TRUE(fServer.load()) << "the MariaDB fixture did not run";
+        ASSERT_NO_FATAL_FAILURE(prepareInstallation());
+        ASSERT_TRUE(makeFixtureDatabase(fServer, QStringLiteral("lineacor_checkpoint_routes")));
+        ASSERT_TRUE(writeMariaDbConnectionsFile(connectionsFile(), fServer, true));
+        ASSERT_NO_FATAL_FAILURE(openLibrary(false));
     }
-    void TearDown() override
-    {
-        closeWindow();
-        endOnServer();
-    }
+    void TearDown() override { closeLibrary(); }
 
-    QTemporaryDir fFiles;
+    TMariaDbServer fServer;
 };
 
 TEST_P(CheckPointRoutesMariaDb, JoinsTheCheckPointThatClearTakesBackAndPostKeeps)
