@@ -1,20 +1,25 @@
 #pragma once
 
 // Every write the program makes on the pedigree connection that is not the check-pointed
-// family's own, made while the family "10" is check-pointed: each list editor, the user's own
-// settings, the administration's tools and another family's rows are refused before a row
-// changes, told once; the action log's rows are kept apart and stand whether the check-point is
-// posted or cleared. The family's own edit goes into the check-point as before. Every table is
-// compared as the connection itself reads it inside the check-point, and as a second connection
-// reads it after the post or the clear.
+// family's own, made while the family "10" is check-pointed: each list editor the window reaches
+// (refused as it opens) and a write of a list's row made without it, the user's own settings,
+// the administration's tools and another family's rows are refused before a row changes, told
+// once; the action log's rows are kept apart and stand whether the check-point is posted or
+// cleared. The family's own edit goes into the check-point as before. Every table is compared as
+// the connection itself reads it inside the check-point, and as a second connection reads it
+// after the post or the clear.
 
 #include "TCopyPairs.h"
 #include "TScriptedPresenter.h"
 #include "admin/forms/uChangePasswordForm.h"
 #include "admin/forms/uDBDiseasesEditForm.h"
 #include "admin/forms/uEditPedsForm.h"
+#include "admin/forms/uEthnicityForm.h"
+#include "admin/forms/uGeneticMarkersForm.h"
+#include "admin/forms/uInformationSourcesForm.h"
 #include "admin/forms/uLogOn.h"
 #include "admin/forms/uManifestationAnalysesForm.h"
+#include "admin/forms/uManifestationColourForm.h"
 #include "admin/forms/uUserDetailsForms.h"
 #include "admin/uUserDetails.h"
 #include "database/TFixtureFamilies.h"
@@ -28,10 +33,12 @@
 #include "foundation/uSaveOptions.h"
 #include "model/uPedigree.h"
 #include "model/uSymbols.h"
+#include "window/forms/uOptionsForm.h"
 
 #include <QLineEdit>
 #include <QListWidget>
 #include <QObject>
+#include <QPushButton>
 #include <QSqlDatabase>
 #include <QSqlRecord>
 #include <QSqlTableModel>
@@ -212,6 +219,73 @@ inline std::vector<TWrite> writesBeside(TPedigreeDataModule &module,
              return scriptedPresenter().modals.size() > 0;
          }},
         {"a test kind", kWriting, [&module] { return module.appendTestKind() != -1; }},
+        {"the individual symbols",
+         "Individual symbols",
+         [] {
+             TOptionsForm options(nullptr);
+             options.findChild<QPushButton *>(QStringLiteral("IndividualSymbolsBtn"))->click();
+             return !scriptedPresenter().modals.empty();
+         }},
+        {"a set of symbols",
+         kWriting,
+         [&source] {
+             int id = -1;
+             source.saveSymbolImages(
+                 id, stChar, QStringLiteral("Arial"), QChar(u'a'), QChar(u'b'), QChar(u'c'));
+             return id != -1;
+         }},
+        {"the ethnicities",
+         "Edit ethnicities",
+         [] {
+             editEthnicities(nullptr);
+             return !scriptedPresenter().modals.empty();
+         }},
+        {"an ethnicity of the list",
+         kWriting,
+         [&module] {
+             const TPedigreeDataModule::TEthnicity listed = module.ethnicities().front();
+             module.ModifyEthnicities(
+                 listed.id, QStringLiteral("Renamed"), listed.provenance, listed.externalCode);
+             return module.EthnicityFromID(listed.id) == QStringLiteral("Renamed");
+         }},
+        {"the genetic markers",
+         "Genetic markers",
+         [&source] {
+             editGeneticMarkers(nullptr, &source);
+             return !scriptedPresenter().modals.empty();
+         }},
+        {"the marker sets",
+         "Marker sets",
+         [&source] {
+             TGeneticMarkersForm markers(nullptr, &source);
+             markers.SetsBtnClick();
+             return !scriptedPresenter().modals.empty();
+         }},
+        {"the diseases' analyses",
+         "Manifestations and analyses",
+         [] {
+             editManifestationAnalyses(nullptr);
+             return !scriptedPresenter().modals.empty();
+         }},
+        {"the symbols' analyses",
+         "Analyses and symbols",
+         [] {
+             TManifestationAnalysesForm analyses;
+             analyses.SymbolsBtnClick();
+             return !scriptedPresenter().modals.empty();
+         }},
+        {"the diseases' default colours",
+         "Manifestations and Colours",
+         [] {
+             showManifestationColours(nullptr, false, nullptr);
+             return !scriptedPresenter().modals.empty();
+         }},
+        {"the information sources",
+         "Sources of information about individuals",
+         [] {
+             editInformationSources(nullptr);
+             return !scriptedPresenter().modals.empty();
+         }},
         {"an individual of another family",
          "Creating individual",
          [&source, &family] {
@@ -239,6 +313,10 @@ inline void expectWritesBesideRefusedAndTheLogKept(TPedigreeDataModule &module,
     TDataConnection &connection = *source.pedigreeConnection();
     const QSqlDatabase db = connection.database();
     TScriptedPresenter &ui = scriptedPresenter();
+    // An ethnicity the list held before the check-point.
+    if (module.ethnicities().empty()) {
+        ASSERT_NE(module.createEthnicity(QStringLiteral("Scots"), QString(), QString()), -1);
+    }
     for (const bool post : {true, false}) {
         SCOPED_TRACE(post ? "posted" : "cleared");
         const TTables stored = seenElsewhere(db);

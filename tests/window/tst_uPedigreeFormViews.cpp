@@ -5,6 +5,7 @@
 #include "TLibraryFixture.h"
 #include "TLineUpFirst.h"
 #include "TPlacedFamilyWindow.h"
+#include "TReadsInsideCheckPoint.h"
 #include "TScriptedPresenter.h"
 #include "TWindowFixture.h"
 #include "TWritesBesideCheckPoint.h"
@@ -975,6 +976,17 @@ TEST_F(CheckPointActions, EveryWriteButTheFamilysOwnIsRefusedAndTheLogIsKeptApar
     ASSERT_TRUE(window().loadPedigree(QStringLiteral("10"), QString(), 601, QString()));
     besidecheckpoint::expectWritesBesideRefusedAndTheLogKept(
         *PedigreeDataModule(), source(), family());
+}
+
+// While the window holds a check-point, what only reads the family is made as without one: the
+// reports of "Pedigree reports...", a print, a picture, an export and a risk calculation; nothing
+// is written but the log's rows, once the check-point ends.
+TEST_F(CheckPointActions, ReportsPrintsPicturesExportsAndARiskCalculationAreMadeInsideIt)
+{
+    source().clearPedigreeLock(fPedigreeID);
+    besidecheckpoint::logOnAsAdministeringEditor();
+    ASSERT_TRUE(window().loadPedigree(QStringLiteral("10"), QString(), 601, QString()));
+    readsinside::expectReadsMadeInsideACheckPoint(window(), source());
 }
 
 // When the database itself ends the check-point's transaction (here the file is full), the user

@@ -1,5 +1,6 @@
 #include "admin/forms/uEthnicityForm.h"
 
+#include "database/uConnectionTransaction.h"
 #include "database/uPedigreeDataModule.h"
 #include "foundation/uHelp.h"
 #include "foundation/uMessageDialog.h"
@@ -129,6 +130,8 @@ void TEthnicityForm::EditBtnClick()
 
 void editEthnicities(QWidget *owner)
 {
+    if (refuseAndTellBesideCheckPoint(QStringLiteral("Edit ethnicities")))
+        return;
     TEthnicityForm form(owner);
     presenter().execModal(form);
 }

@@ -3,6 +3,7 @@
 #include "admin/forms/uMarkerSetsForm.h"
 #include "admin/uMarkerDefinitions.h"
 #include "database/uBoundQueryModel.h"
+#include "database/uConnectionTransaction.h"
 #include "database/uLibraryDBSource.h"
 #include "database/uPedigreeDB.h"
 #include "database/uPedigreeDataModule.h"
@@ -19,6 +20,7 @@
 namespace {
 
 const QString kAddingTitle = QStringLiteral("Adding marker");
+const QString kMarkersTitle = QStringLiteral("Genetic markers");
 
 TBoundQueryModel::TColumn
 gridColumn(const char *field, const char *caption, TBoundQueryModel::eValueKind kind)
@@ -53,6 +55,14 @@ TDataConnection *markersConnection(TPedigreeDBSource *source)
 {
     TPedigreeDataModule *module = source ? source->dataModule() : nullptr;
     return module ? &module->PedigreeDBConnection : nullptr;
+}
+
+void editGeneticMarkers(QWidget *owner, TPedigreeDBSource *source)
+{
+    if (refuseAndTellBesideCheckPoint(kMarkersTitle))
+        return;
+    TGeneticMarkersForm form(owner, source);
+    presenter().execModal(form);
 }
 
 void prepareGeneticMarkersForm()
@@ -104,6 +114,8 @@ QString TGeneticMarkersForm::chromosome() const
 
 int TGeneticMarkersForm::editMarkers()
 {
+    if (refuseAndTellBesideCheckPoint(kMarkersTitle))
+        return QDialog::Rejected;
     FormShow();
     const int result = presenter().execModal(*this);
     FormClose();
@@ -231,6 +243,8 @@ void TGeneticMarkersForm::PasteBtnClick()
 
 void TGeneticMarkersForm::SetsBtnClick()
 {
+    if (refuseAndTellBesideCheckPoint(QStringLiteral("Marker sets")))
+        return;
     TMarkerSetsForm sets(this, fSource);
     sets.FormShow();
     presenter().execModal(sets);

@@ -28,7 +28,10 @@ public:
     TGeneticMarkersForm(QWidget *parent, TPedigreeDBSource *source);
     ~TGeneticMarkersForm() override;
 
-    /** Shows the form modally on the chromosome last chosen and closes the grid afterwards. */
+    /**
+     * Shows the form modally on the chromosome last chosen and closes the grid afterwards;
+     * refused before it shows while the window holds a check-point.
+     */
     Q_INVOKABLE int editMarkers();
 
     /** "&Add..." waits for a chromosome; the one last chosen is selected and loaded. */
@@ -58,6 +61,12 @@ private:
     TPedigreeDBSource *fSource;
     TBoundQueryModel *fMarkers = nullptr;
 };
+
+/**
+ * "Genetic markers": the markers form on `source`, modally; refused before it shows while the
+ * window holds a check-point (the markers are the installation's).
+ */
+void editGeneticMarkers(QWidget *owner, TPedigreeDBSource *source);
 
 /** The statement both markers forms read a chromosome's markers with (bound: the chromosome). */
 QString chromosomeMarkersStatement();

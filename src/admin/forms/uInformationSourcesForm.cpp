@@ -1,6 +1,7 @@
 #include "admin/forms/uInformationSourcesForm.h"
 
 #include "database/uBoundQueryModel.h"
+#include "database/uConnectionTransaction.h"
 #include "database/uPedigreeDataModule.h"
 #include "foundation/uDBErrors.h"
 #include "foundation/uMessageDialog.h"
@@ -166,6 +167,8 @@ bool TInformationSourcesForm::deleteCurrent()
 
 void editInformationSources(QWidget *owner)
 {
+    if (refuseAndTellBesideCheckPoint(kTitle))
+        return;
     TInformationSourcesForm form(PedigreeDataModule(), owner);
     presenter().execModal(form);
 }

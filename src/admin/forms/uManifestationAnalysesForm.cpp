@@ -2,6 +2,7 @@
 
 #include "admin/forms/uAnalysisLists.h"
 #include "admin/forms/uSymbolAnalysesForm.h"
+#include "database/uConnectionTransaction.h"
 #include "database/uPedigreeDataModule.h"
 #include "foundation/uDBErrors.h"
 #include "foundation/uHelp.h"
@@ -217,6 +218,8 @@ bool TManifestationAnalysesForm::eventFilter(QObject *watched, QEvent *event)
 
 void TManifestationAnalysesForm::SymbolsBtnClick()
 {
+    if (refuseAndTellBesideCheckPoint(QStringLiteral("Analyses and symbols")))
+        return;
     {
         TSymbolAnalysesForm form(this);
         presenter().execModal(form);
@@ -226,6 +229,8 @@ void TManifestationAnalysesForm::SymbolsBtnClick()
 
 void editManifestationAnalyses(QWidget *owner)
 {
+    if (refuseAndTellBesideCheckPoint(QStringLiteral("Manifestations and analyses")))
+        return;
     TManifestationAnalysesForm form(owner);
     presenter().execModal(form);
 }

@@ -1,6 +1,7 @@
 #include "admin/forms/uManifestationColourForm.h"
 
 #include "admin/forms/uManifestationPatternForm.h"
+#include "database/uConnectionTransaction.h"
 #include "database/uLibraryDBSource.h"
 #include "database/uManifestationColours.h"
 #include "database/uPedigreeDataModule.h"
@@ -180,6 +181,8 @@ void TManifestationColourForm::CloseBtnClick()
 
 int showManifestationColours(TPedigree *basePedigree, bool isUser, QWidget *owner)
 {
+    if (!isUser && refuseAndTellBesideCheckPoint(QStringLiteral("Manifestations and Colours")))
+        return mrCancel;
     TManifestationColourForm form(owner);
     form.isUser = isUser;
     form.basePedigree = isUser ? basePedigree : nullptr;

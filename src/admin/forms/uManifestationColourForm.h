@@ -65,7 +65,8 @@ private:
 
 /**
  * Shows the colour form modally: pedigree mode for `basePedigree` when `isUser`, else global
- * mode. Answers the modal result.
+ * mode, which is refused before it shows while the window holds a check-point (the default
+ * colours and patterns are the installation's). Answers the modal result.
  */
 int showManifestationColours(TPedigree *basePedigree, bool isUser, QWidget *owner);
 

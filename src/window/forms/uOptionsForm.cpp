@@ -7,6 +7,7 @@
 #include "admin/uSymFields.h"
 #include "admin/uUserDetails.h"
 #include "database/uConnectionString.h"
+#include "database/uConnectionTransaction.h"
 #include "database/uOptionsQueries.h"
 #include "database/uPedigreeDataModule.h"
 #include "dataentry/forms/uAdvancedSearchForm.h"
@@ -1341,6 +1342,9 @@ void TOptionsForm::ClearChecksClick()
 
 void TOptionsForm::IndividualSymbolsClick()
 {
+    // The sets of symbols are the installation's, shared by every family and workstation.
+    if (refuseAndTellBesideCheckPoint(QStringLiteral("Individual symbols")))
+        return;
     const int before = fSettings.SymbolsToUse();
     TSymbolsListForm symbols(this);
     if (presenter().execModal(symbols) != mrOk || fSettings.SymbolsToUse() == before)

@@ -631,8 +631,7 @@ adminforms::TAdministrationForms administrationForms()
         form.execute();
     };
     forms.openers[QStringLiteral("EditMarkersAction")] = [](QWidget *owner) {
-        TGeneticMarkersForm form(owner, libraryDBSource());
-        presenter().execModal(form);
+        editGeneticMarkers(owner, libraryDBSource());
     };
     forms.openers[QStringLiteral("EditEthnicitiesAction")] = editEthnicities;
     forms.openers[QStringLiteral("EditAnalysesAction")] = editManifestationAnalyses;
