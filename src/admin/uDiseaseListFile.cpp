@@ -312,7 +312,8 @@ QStringList diseaseListFiles(const QString &folder)
                                   QDir::Unsorted);
 }
 
-TDiseaseListLocation findUserDiseaseList(TUserDetails &user, const QString &folder)
+TDiseaseListLocation
+findUserDiseaseList(TUserDetails &user, const QString &folder, bool adoptFallback)
 {
     TDiseaseListLocation found;
     QString name = user.diseaseList();
@@ -332,7 +333,8 @@ TDiseaseListLocation findUserDiseaseList(TUserDetails &user, const QString &fold
     const QString fallback = folderWithSlash + QString::fromUtf16(kFallbackDiseaseList);
     if (QFileInfo::exists(fallback)) {
         found.fileName = fallback;
-        user.setDiseaseList(QString::fromUtf16(kFallbackDiseaseList));
+        if (adoptFallback)
+            user.setDiseaseList(QString::fromUtf16(kFallbackDiseaseList));
     }
     return found;
 }

@@ -149,10 +149,11 @@ struct TDiseaseListLocation
 /**
  * The file of the user's disease list in the folder. A full path directly in the folder (the
  * installation's default is kept so) counts as its bare name. When that file does not exist, or
- * the name is not a bare file name, the fallback list of the folder is taken when it exists and
- * becomes the user's list. Otherwise nothing is found.
+ * the name is not a bare file name, the fallback list of the folder is taken when it exists and,
+ * with `adoptFallback`, becomes the user's list. Otherwise nothing is found.
  */
-TDiseaseListLocation findUserDiseaseList(TUserDetails &user, const QString &folder);
+TDiseaseListLocation
+findUserDiseaseList(TUserDetails &user, const QString &folder, bool adoptFallback = true);
 
 /** Tells that the named list cannot be used, being no plain file name of the common data folder. */
 void tellDiseaseListNotAvailable(const QString &name);

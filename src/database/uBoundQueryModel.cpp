@@ -6,11 +6,12 @@
 #include <QLocale>
 #include <QSqlRecord>
 
+#include <algorithm>
+
 TBoundQueryModel::TBoundQueryModel(TDataConnection &connection, QObject *parent)
     : QAbstractTableModel(parent)
     , fConnection(connection)
-{
-}
+{}
 
 TBoundQueryModel::~TBoundQueryModel() = default;
 
@@ -141,8 +142,8 @@ QVariant TBoundQueryModel::headerData(int section, Qt::Orientation orientation, 
 Qt::ItemFlags TBoundQueryModel::flags(const QModelIndex &index) const
 {
     Qt::ItemFlags result = QAbstractTableModel::flags(index);
-    if (index.isValid() && !fReadOnly && !fTable.isEmpty()
-        && index.column() < int(fColumns.size()) && fColumns[std::size_t(index.column())].editable)
+    if (index.isValid() && !fReadOnly && !fTable.isEmpty() && index.column() < int(fColumns.size())
+        && fColumns[std::size_t(index.column())].editable)
         result |= Qt::ItemIsEditable;
     return result;
 }
@@ -209,14 +210,23 @@ bool TBoundQueryModel::setData(const QModelIndex &index, const QVariant &value, 
         values << fieldValue(index.row(), fKeyFields.at(i));
     }
     sql += QLatin1Char(';');
-    const TStatementResult result = fConnection.run(sql, values);
-    if (!result) {
-        showMessageDialog(fMessageTitle,
-                          QStringLiteral("The value could not be stored."),
-                          result.error.text(),
-                          cbOK,
-                          0,
-                          tiError);
+    if (fCellWriter) {
+        if (!fCellWriter(sql, values))
+            return false;
+    } else if (const TStatementResult result = fConnection.run(sql, values); !result) {
+        // A refusal the connection has told in its own words is not told a second time.
+        const QList<TDBError> &errors = fConnection.connection().errors();
+        const bool told = !errors.isEmpty()
+                          && std::all_of(errors.begin(), errors.end(), [this](const TDBError &e) {
+                                 return fConnection.connection().isTold(e);
+                             });
+        if (!told)
+            showMessageDialog(fMessageTitle,
+                              QStringLiteral("The value could not be stored."),
+                              result.error.text(),
+                              cbOK,
+                              0,
+                              tiError);
         return false;
     }
     for (int i = 0; i < fFieldNames.size(); ++i) {

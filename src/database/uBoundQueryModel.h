@@ -19,8 +19,9 @@ class TDataConnection;
  * An edited cell of an editable column is one bound UPDATE of that column in the table named,
  * keyed by the row's key columns ("UPDATE <table> SET <column>=:param0 WHERE <key>=:param1
  * [AND ...];"). A value the column does not take (not a whole number where numbers are kept),
- * or a statement that fails, is refused: the cell keeps its value and the user is told why.
- * A model made read only edits nothing.
+ * or a statement that fails, is refused: the cell keeps its value and the user is told why,
+ * once (a refusal the connection has told already is not told again). A model made read only
+ * edits nothing.
  */
 class TBoundQueryModel : public QAbstractTableModel
 {
@@ -56,6 +57,12 @@ public:
     bool readOnly() const { return fReadOnly; }
     /** The title of the messages that refuse an edit. */
     void setMessageTitle(const QString &title) { fMessageTitle = title; }
+    /**
+     * Runs an edited cell's UPDATE in place of the connection's `run`; answers whether it was
+     * stored, having told the user of a failure itself (the model then tells nothing more).
+     */
+    using TCellWriter = std::function<bool(const QString &sql, const QVariantList &values)>;
+    void setCellWriter(TCellWriter writer) { fCellWriter = std::move(writer); }
 
     /**
      * Runs the statement with the values bound in order and reads its rows. False, with the
@@ -95,6 +102,7 @@ private:
     QStringList fFieldNames;
     QList<QVariantList> fRows;
     QString fMessageTitle;
+    TCellWriter fCellWriter;
     bool fReadOnly = false;
     bool fOpen = false;
 };

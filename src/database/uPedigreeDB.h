@@ -535,7 +535,11 @@ public:
      * is handed back in ID.
      */
     bool locatePedigree(QString &ID, bool &isLocked, bool AllowChangeOfNumber);
-    /** The id of the ethnicity, after asking the user about an unknown one; -1 for none. */
+    /**
+     * The id of the ethnicity, after asking the user about an unknown one; -1 for none. An
+     * ethnicity the user chose to add that cannot be added, and a list that cannot be read, are
+     * reported and thrown as TDatabaseError.
+     */
     int checkEthnicity(const QString &Value);
     /** Whether the test is known, after offering to add an unknown one. */
     bool testInDB(const QString &test);

@@ -674,7 +674,11 @@ int TPedigreeDBSource::checkEthnicity(const QString &Value)
         const QString provenance =
             inputDialog(Value, QStringLiteral("Enter the new provenance"), {});
         const QString code = inputDialog(Value, QStringLiteral("Enter the new external code"), {});
-        return fModule ? fModule->createEthnicity(Value, provenance, code) : -1;
+        const int id = fModule ? fModule->createEthnicity(Value, provenance, code) : -1;
+        // The user asked for the ethnicity: a reader must not go on as if he had not.
+        if (id == -1)
+            throw TDatabaseError("The ethnicity could not be added to the list.");
+        return id;
     }
     if (answer == mrRetry)
         return pedigreeDBForms() ? pedigreeDBForms()->chooseEthnicity(Value) : -1;

@@ -21,11 +21,13 @@
 
 #include <QFile>
 #include <QHash>
+#include <QSet>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QSvgRenderer>
 
 #include <charconv>
+#include <optional>
 
 void TPedigreeDBSource::saveSymbolMeanings(int pedigreeID,
                                            const TSymbolMeanings &symMeanings,
@@ -45,6 +47,22 @@ void TPedigreeDBSource::saveSymbolMeanings(int pedigreeID,
         return;
     }
 
+    // Every change of the meanings stands or goes together.
+    TWriteTransaction transaction(*this);
+    // While this workstation holds the family's lock its rows go in as every write of it does,
+    // with the lock found still ours. A family being created has its lock written with its row
+    // in the creator's transaction: the lock held so far is another family's and not asked.
+    const auto write = [&](const QString &sql, const QVariantList &values) {
+        if (pedigreeID == heldLockID()) {
+            writeStatement(sql, values);
+            return;
+        }
+        QSqlQuery query(fPedigreeConnection->database());
+        if (!fPedigreeConnection->execBound(query, sql, values)) {
+            showDBErrors(fPedigreeConnection->connection());
+            throw TDatabaseError("The symbol meanings could not be stored.");
+        }
+    };
     QHash<int, QString> rows;
     {
         std::optional<QSqlQuery> stored = readStatement(
@@ -56,34 +74,50 @@ void TPedigreeDBSource::saveSymbolMeanings(int pedigreeID,
                         stringFromField(stored->record().value(QStringLiteral("SymbolMeaning"))));
         stored->finish();
     }
+    // The marks the names table holds, read once a meaning is to be added: a mark missing there
+    // gets its name before its meaning, once.
+    std::optional<QSet<int>> named;
+    const auto ensureNamed = [&](int mark, const QString &name) {
+        if (!named) {
+            named.emplace();
+            std::optional<QSqlQuery> names =
+                readStatement(QStringLiteral("SELECT SymbolID FROM SymbolNames;"));
+            if (!names)
+                throw TDatabaseError("The symbol names could not be read.");
+            while (names->next())
+                named->insert(intFromField(names->value(0), -1));
+            names->finish();
+        }
+        if (named->contains(mark))
+            return;
+        write(QStringLiteral(
+                  "INSERT INTO SymbolNames (SymbolID, SymbolName) VALUES(:param0, :param1);"),
+              {mark, name});
+        named->insert(mark);
+    };
 
     for (int i = 0; i < int(symMeanings.size()); ++i) {
         const QString &meaning = symMeanings[std::size_t(i)];
         const QString name = symbolTypeName(eSymbolTypes(i));
         if (rows.contains(i)) {
             if (meaning == name)
-                writeStatement(QStringLiteral("DELETE FROM SymbolMeanings WHERE PedigreeID=:param0 "
-                                              "AND SymbolID=:param1;"),
-                               {pedigreeID, i});
+                write(QStringLiteral("DELETE FROM SymbolMeanings WHERE PedigreeID=:param0 "
+                                     "AND SymbolID=:param1;"),
+                      {pedigreeID, i});
             else if (meaning != rows.value(i))
-                writeStatement(QStringLiteral("UPDATE SymbolMeanings SET SymbolMeaning=:param0 "
-                                              "WHERE PedigreeID=:param1 AND SymbolID=:param2;"),
-                               {meaning, pedigreeID, i});
+                write(QStringLiteral("UPDATE SymbolMeanings SET SymbolMeaning=:param0 "
+                                     "WHERE PedigreeID=:param1 AND SymbolID=:param2;"),
+                      {meaning, pedigreeID, i});
             continue;
         }
         if (meaning == name)
             continue;
-        const QString value = meaning.isEmpty() ? name : meaning;
-        // A first try that the database refuses is not reported: the mark's name may be missing
-        // from the names table, and with it added the row goes in.
-        QSqlQuery query(fPedigreeConnection->database());
-        if (fPedigreeConnection->execBound(query, insert, {i, pedigreeID, value}))
-            continue;
-        query.finish();
-        writeStatement(QStringLiteral("INSERT INTO SymbolNames (SymbolID, SymbolName) "
-                                      "VALUES(:param0, :param1);"),
-                       {i, name});
-        writeStatement(insert, {i, pedigreeID, value});
+        ensureNamed(i, name);
+        write(insert, {i, pedigreeID, meaning.isEmpty() ? name : meaning});
+    }
+    if (!transaction.commit()) {
+        showDBErrors(fPedigreeConnection->connection());
+        throw TDatabaseError("The symbol meanings could not be stored.");
     }
     pedigree.setWasUpdated(true);
 }

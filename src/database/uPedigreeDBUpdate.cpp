@@ -124,12 +124,19 @@ void TPedigreeDBSource::saveHaplotypeBarColours(TSymbol &ind)
     // The last bar marker is the one the bars page edits; the individual has one row for it.
     const TIndMarkers &markers = ind.Markers();
     for (int i = markers.numMarkers() - 1; i >= 0; --i) {
-        const TIndMarker *marker = markers.getMarker(i);
+        TIndMarker *marker = markers.getMarker(i);
         if (!marker || marker->DBID() != -2)
             continue;
-        writeStatement(QStringLiteral("UPDATE IndAlleles SET Colour1 = :param0, Colour2 = :param1 "
-                                      "WHERE (MarkerID=-2) AND (IndividualID=:param2);"),
-                       {marker->getAllele(1).colour, marker->getAllele(2).colour, *indID});
+        const QString update = QStringLiteral("UPDATE IndAlleles SET Colour1 = :param0, Colour2 = "
+                                              ":param1 WHERE (MarkerID=-2) AND "
+                                              "(IndividualID=:param2);");
+        const QVariantList values{marker->getAllele(1).colour, marker->getAllele(2).colour, *indID};
+        // Bars whose row was never written get it now, so that their colours are kept.
+        if (writeStatement(update, values) == 0) {
+            CreateIndMarkerRecord(number(*indID), -2, 0, 0, 0, 0);
+            writeStatement(update, values);
+            marker->setIsInDB(true);
+        }
         return;
     }
 }

@@ -141,8 +141,10 @@ bool settle(TPedigreeDBSource &source,
     const QString instruction =
         QStringLiteral("The family's results name tests that are not in the list of tests: ")
         + listed(missing) + QLatin1Char('.');
-    // A question waits on the user: never while a transaction holds the database.
-    if (source.transactionOpen() || !mayEditTestList()) {
+    // A question waits on the user: never while a store's transaction holds the database. The
+    // family's own check-point may hold it, as it does for as long as the user keeps it.
+    const bool storeOpen = source.transactionOpen() && !connection->atCheckPoint();
+    if (storeOpen || !mayEditTestList()) {
         showMessageDialog(title,
                           instruction,
                           QStringLiteral("Nothing of the family has been stored. They must "

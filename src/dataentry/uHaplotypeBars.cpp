@@ -1,5 +1,6 @@
 #include "dataentry/uHaplotypeBars.h"
 
+#include "database/uLibraryDBSource.h"
 #include "database/uPedigreeDB.h"
 #include "database/uPedigreeDataModule.h"
 #include "foundation/uMessageDialog.h"
@@ -9,6 +10,7 @@
 #include "model/uSymbols.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace hapbars {
 
@@ -79,35 +81,44 @@ constexpr TNamedColour kNamedColours[] = {
     {clDkGray, "clDkGray"},
 };
 
-/** The father's or the mother's row: found, or asked for and added. */
-void prepareParentRow(TBarRow &row,
+/** The father's or the mother's row: found, or asked for and added; whether it was added. */
+bool prepareParentRow(TBarRow &row,
                       TSymbol *parent,
                       const QString &question,
                       const TBarsContext &context)
 {
     row.symbol = parent;
     if (!parent)
-        return;
+        return false;
     TIndMarkers &markers = parent->Markers();
     row.markerIndex = barMarkerIndex(markers);
     if (row.shown() || context.readOnly)
-        return;
+        return false;
     const int answer = showMessageDialog(
         QStringLiteral("Haplotype bars"), question, QString(), cbYes | cbNo, 0, tiInformation);
-    if (answer == mrYes)
-        row.markerIndex = addBarMarker(markers);
+    if (answer != mrYes)
+        return false;
+    row.markerIndex = addBarMarker(markers);
+    return true;
 }
 
-/** Writes the row of a bar marker that is not stored yet, for an individual that is. */
-void storeBarMarker(const TBarRow &row, const TBarsContext &context)
+/**
+ * Writes the row of a bar marker that is not stored yet, for an individual that is. A marker
+ * `added` in this showing whose row is not written is taken away again, and its row hidden.
+ */
+void storeBarMarker(TBarRow &row, const TBarsContext &context, bool added)
 {
     if (!row.shown() || context.readOnly || !context.writeBarRow)
         return;
     TIndMarker &marker = *row.symbol->Markers().getMarker(row.markerIndex);
     if (marker.IsInDB() || row.symbol->getDBID(PedigreeDB).isEmpty())
         return;
-    if (context.writeBarRow(*row.symbol))
+    if (context.writeBarRow(*row.symbol)) {
         marker.setIsInDB(true);
+    } else if (added) {
+        row.symbol->Markers().removeMarker(row.markerIndex);
+        row.markerIndex = -1;
+    }
 }
 
 void takeMarkerColours(TBarRow &row)
@@ -298,32 +309,38 @@ TBarsState prepareBars(TPedigree *pedigree, TSymbol &individual, const TBarsCont
     };
     for (const auto &[owner, symbol, question] : parents) {
         TBarRow &row = state.rows[std::size_t(owner)];
-        prepareParentRow(row, symbol, QString::fromLatin1(question), context);
-        storeBarMarker(row, context);
+        const bool added = prepareParentRow(row, symbol, QString::fromLatin1(question), context);
+        storeBarMarker(row, context, added);
         takeMarkerColours(row);
     }
     TBarRow &own = state.rows[boIndividual];
     own.symbol = &individual;
     own.markerIndex = barMarkerIndex(individual.Markers());
-    if (!own.shown() && !context.readOnly)
+    const bool added = !own.shown() && !context.readOnly;
+    if (added)
         own.markerIndex = addBarMarker(individual.Markers());
-    storeBarMarker(own, context);
+    storeBarMarker(own, context, added);
     takeMarkerColours(own);
     return state;
 }
 
-bool writeStoredBarRow(TSymbol &individual)
+bool writeStoredBarRow(TSymbol &individual, TPedigreeDBSource *source)
 {
-    TPedigreeDataModule *module = PedigreeDataModule();
-    if (!module || !module->PedigreeDBConnection.Connected())
-        return false;
-    TPedigreeDBSource source(nullptr, module);
-    if (source.readOnlyUser())
+    std::optional<TPedigreeDBSource> own;
+    if (!source)
+        source = libraryDBSource();
+    if (!source) {
+        TPedigreeDataModule *module = PedigreeDataModule();
+        if (!module || !module->PedigreeDBConnection.Connected())
+            return false;
+        source = &own.emplace(nullptr, module);
+    }
+    if (!source->pedigreeConnection() || source->readOnlyUser())
         return false;
     try {
-        source.CreateIndMarkerRecord(individual.getDBID(PedigreeDB), kBarMarkerID, 0, 0, 0, 0);
+        source->CreateIndMarkerRecord(individual.getDBID(PedigreeDB), kBarMarkerID, 0, 0, 0, 0);
     } catch (const TDatabaseError &) {
-        // The source has shown the database's message; the bars stay in memory.
+        // The source has shown the database's message.
         return false;
     }
     return true;

@@ -13,6 +13,7 @@
 
 class TIndMarkers;
 class TPedigree;
+class TPedigreeDBSource;
 class TSymbol;
 
 /**
@@ -115,7 +116,9 @@ struct TBarsContext
     bool readOnly = false;
     /**
      * Writes the stored individual's bar row (alleles 0); answers whether the row is in the
-     * database now. Called only for individuals with a pedigree-database id.
+     * database now, having told the user why not. Called only for individuals with a
+     * pedigree-database id. Bars added in this showing whose row is not written are taken away
+     * again: their row stays hidden, and no colour is chosen for them.
      */
     std::function<bool(TSymbol &individual)> writeBarRow;
 };
@@ -129,10 +132,12 @@ struct TBarsContext
 TBarsState prepareBars(TPedigree *pedigree, TSymbol &individual, const TBarsContext &context);
 
 /**
- * Writes an `IndAlleles` row for the individual's bar marker through the pedigree database
- * (nothing for a user who may only read, or while no database is open); whether it is stored.
+ * Writes an `IndAlleles` row for the individual's bar marker through `source`, the window's
+ * (with its lock and check-point), else the open library's, else a source of the open pedigree
+ * database (nothing for a user who may only read, or while no database is open); whether it is
+ * stored.
  */
-bool writeStoredBarRow(TSymbol &individual);
+bool writeStoredBarRow(TSymbol &individual, TPedigreeDBSource *source);
 
 /** OK: the owners whose flag is marked take the row's colours at the remembered positions. */
 void applyBarColours(const TBarsState &state, setSymInfo changed);

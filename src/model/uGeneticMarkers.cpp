@@ -156,6 +156,12 @@ void TIndMarkers::Clear()
     fMarkers.clear();
 }
 
+void TIndMarkers::removeMarker(int idx)
+{
+    if (idx >= 0 && idx < numMarkers())
+        fMarkers.erase(fMarkers.begin() + idx);
+}
+
 TIndMarker *TIndMarkers::getMarker(int idx) const
 {
     if (idx < 0 || idx >= numMarkers())

@@ -84,6 +84,8 @@ public:
                           int ID,
                           bool fromDB);
     void Clear();
+    /** Takes the marker at `idx` out (nothing when out of range); those after it move up. */
+    void removeMarker(int idx);
     int numMarkers() const { return static_cast<int>(fMarkers.size()); }
     /** The marker at `idx`, or nullptr when out of range. */
     TIndMarker *getMarker(int idx) const;

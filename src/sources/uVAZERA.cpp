@@ -414,9 +414,10 @@ void TVAZERASource::setManifestationColours(TPedigreeDBSource &source, int pedig
             continue;
         const int colour = intFromField(column(rows->front(), "Colour"), 0);
         // A row of the family: it goes in only while the family's lock is still ours.
-        source.writeStatement(QStringLiteral("UPDATE PedigreeManifestations SET Colour=:param0 "
-                                             "WHERE PedigreeID=:param1 AND ManifestationID=:param2;"),
-                              {colour, pedigreeID, disease->DBID()});
+        source.writeStatement(
+            QStringLiteral("UPDATE PedigreeManifestations SET Colour=:param0 "
+                           "WHERE PedigreeID=:param1 AND ManifestationID=:param2;"),
+            {colour, pedigreeID, disease->DBID()});
         disease->setColour(TColor(colour));
     }
 }
@@ -871,8 +872,11 @@ int TVAZERASource::getPedigree(int inputType,
                 return -2;
             load.readRelatives(id);
         }
+    } catch (const TDatabaseError &) {
+        // A look-up or an addition of the pedigree database that failed (the ethnicities) has
+        // been reported: the load ends there, and nothing of the family is kept.
+        return -2;
     } catch (const std::exception &error) {
-        // A look-up of the pedigree database that failed (the ethnicities) has been reported.
         showMessageDialog(
             kOpeningTitle, QString::fromLocal8Bit(error.what()), QString(), cbOK, 0, tiError);
         return -2;

@@ -326,10 +326,7 @@ protected:
         fFormerDefault = defaultDiseaseList();
         setDefaultDiseaseList({});
     }
-    void TearDown() override
-    {
-        setDefaultDiseaseList(fFormerDefault);
-    }
+    void TearDown() override { setDefaultDiseaseList(fFormerDefault); }
     TUserDetails userWithList(const QString &name)
     {
         TUserRow row;
@@ -368,6 +365,18 @@ TEST_F(UserDiseaseList, theFallbackListBecomesTheUsersWhenTheirsIsMissing)
     EXPECT_EQ(found.fileName, file(QStringLiteral("RidozaRovoVudu.dsl")));
     EXPECT_EQ(user.diseaseList(), QStringLiteral("RidozaRovoVudu.dsl"));
     EXPECT_EQ(stored, QStringList{QStringLiteral("RidozaRovoVudu.dsl")});
+}
+
+// Where the user's choice cannot be stored (a check-point holds the database), the fallback is
+// found and shown, but the user's list and its row stay as they were.
+TEST_F(UserDiseaseList, theFallbackNotAdoptedLeavesTheUsersListAndItsRowAlone)
+{
+    touch(QStringLiteral("RidozaRovoVudu.dsl"));
+    TUserDetails user = userWithList(QStringLiteral("Gone.dsl"));
+    const TDiseaseListLocation found = findUserDiseaseList(user, fFolder.path(), false);
+    EXPECT_EQ(found.fileName, file(QStringLiteral("RidozaRovoVudu.dsl")));
+    EXPECT_EQ(user.diseaseList(), QStringLiteral("Gone.dsl"));
+    EXPECT_TRUE(stored.isEmpty());
 }
 
 TEST_F(UserDiseaseList, anUnsafeNameIsNeverReadAndTheFallbackTakesItsPlace)

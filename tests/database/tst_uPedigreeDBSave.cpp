@@ -1,4 +1,5 @@
 #include "TSQLiteSource.h"
+#include "TStoredRows.h"
 #include "foundation/uAnsi.h"
 #include "foundation/uBaseClasses.h"
 #include "foundation/uClock.h"
@@ -91,18 +92,36 @@ TEST_F(PedigreeDBSave, symbolMeaningsCollectEveryMarkCompleteAndRecoverAMissingN
                   .toString(),
               meanings[3]);
 
-    // Refused at first: the mark's name goes into the names table, then the meaning.
+    // A mark missing from the names table gets its name, once, before its meaning; a second
+    // save with more changed marks adds no name twice.
     exec(QStringLiteral("DELETE FROM SymbolMeanings"));
     exec(QStringLiteral("DELETE FROM SymbolNames WHERE SymbolID = 3"));
-    failing = QStringLiteral("INSERT INTO SymbolMeanings");
+    const int names = count(QStringLiteral("SELECT COUNT(*) FROM SymbolNames"));
+    fSource->saveSymbolMeanings(fixtures::kHighestID, meanings, pedigree, nullptr);
+    meanings[3] = QStringLiteral("changed");
+    meanings[4] = QStringLiteral("another");
     fSource->saveSymbolMeanings(fixtures::kHighestID, meanings, pedigree, nullptr);
     EXPECT_TRUE(ui().messages.empty());
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM SymbolNames")), names + 1);
     EXPECT_EQ(
         scalar(QStringLiteral("SELECT SymbolName FROM SymbolNames WHERE SymbolID = 3")).toString(),
         symbolTypeName(eSymbolTypes(3)));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM SymbolMeanings")), 2);
     EXPECT_EQ(scalar(QStringLiteral("SELECT SymbolMeaning FROM SymbolMeanings WHERE SymbolID = 3"))
                   .toString(),
               meanings[3]);
+
+    // One write the database refuses takes back the whole save, told once.
+    const QStringList before = storedrows::everyRow(pedigreeDB());
+    meanings[3] = symbolTypeName(eSymbolTypes(3)); // deleted before the refusal
+    meanings[4] = QStringLiteral("changed again");
+    meanings[6] = QStringLiteral("refused");
+    failing = QStringLiteral("INSERT INTO SymbolMeanings");
+    ui().answerMessage(mrOk);
+    EXPECT_THROW(fSource->saveSymbolMeanings(fixtures::kHighestID, meanings, pedigree, nullptr),
+                 TDatabaseError);
+    EXPECT_EQ(ui().messages.size(), 1u);
+    EXPECT_EQ(storedrows::rowDifferences(storedrows::everyRow(pedigreeDB()), before), "");
 }
 
 // ---- Symbol images ----

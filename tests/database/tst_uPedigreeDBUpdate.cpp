@@ -348,8 +348,9 @@ TEST_F(PedigreeDBUpdate, barColoursAreWrittenForTheIndividualAndEachParentThatHa
     addBar(father(), 0x123456, 0x654321);
     record();
     fSource->saveIndDetail({siHapBar, siPaBar, siMaBar}, son(), *fPedigree);
-    // The mother has no bar, so nothing is written for her.
-    ASSERT_EQ(fStatements.size(), 2u);
+    // The mother has no bar, so nothing is written for her. The father's bar has no row yet:
+    // it is made, and his colours written into it.
+    ASSERT_GE(fStatements.size(), 3u);
     const QString sql = QStringLiteral("UPDATE IndAlleles SET Colour1 = :param0, Colour2 = "
                                        ":param1 WHERE (MarkerID=-2) AND (IndividualID=:param2);");
     EXPECT_EQ(fStatements[0].sql, sql);
@@ -360,10 +361,16 @@ TEST_F(PedigreeDBUpdate, barColoursAreWrittenForTheIndividualAndEachParentThatHa
     EXPECT_EQ(texts(fStatements[1].values),
               (QStringList{
                   QString::number(0x123456), QString::number(0x654321), QStringLiteral("10011")}));
+    EXPECT_EQ(fStatements.back().sql, sql);
+    EXPECT_EQ(texts(fStatements.back().values), texts(fStatements[1].values));
     EXPECT_EQ(scalar(QStringLiteral("SELECT Colour1 * 100000000 + Colour2 FROM IndAlleles WHERE "
                                     "IndividualID=10013 AND MarkerID=-2"))
                   .toLongLong(),
               255LL * 100000000 + 65280);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT Colour1 * 100000000 + Colour2 FROM IndAlleles WHERE "
+                                    "IndividualID=10011 AND MarkerID=-2"))
+                  .toLongLong(),
+              0x123456LL * 100000000 + 0x654321);
 
     // A son not stored yet still has his father's bars written.
     son().setDBID(PedigreeDB, QString());

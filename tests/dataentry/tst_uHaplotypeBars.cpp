@@ -161,6 +161,53 @@ TEST_F(Bars, parentsAreAskedAndYesGivesBarsWithAStoredRow)
     EXPECT_EQ(fMother->Markers().numMarkers(), 0);
 }
 
+// A bar row the database does not take: the bars added in this showing go again (no row
+// shown, no colour to choose, nothing to store at OK); bars the individual had stay.
+TEST_F(Bars, barsWhoseRowIsNotWrittenAreTakenBackAndHidden)
+{
+    addMarker(*fMother, QStringLiteral("D17S250"), 1, 2, 601);
+    // Not stored: the page tries its row again.
+    fMother->Markers().AddMarker(QStringLiteral("HapBar"),
+                                 QStringLiteral("0"),
+                                 1,
+                                 clRed,
+                                 0,
+                                 2,
+                                 clRed,
+                                 0,
+                                 0,
+                                 0,
+                                 0,
+                                 0,
+                                 0,
+                                 0,
+                                 -2,
+                                 false);
+    fContext.writeBarRow = [this](TSymbol &symbol) {
+        fWritten << symbol.getDBID(PedigreeDB);
+        return false;
+    };
+    scriptedPresenter().answerMessage(mrYes);
+    TBarsState state = prepare();
+    EXPECT_EQ(questions(), QStringList{QStringLiteral("Create father's haplotype bars?")});
+    EXPECT_EQ(fWritten,
+              (QStringList{QStringLiteral("11"), QStringLiteral("12"), QStringLiteral("13")}));
+    EXPECT_FALSE(state.rows[boFather].shown());
+    EXPECT_FALSE(state.rows[boIndividual].shown());
+    EXPECT_EQ(fFather->Markers().numMarkers(), 0);
+    EXPECT_EQ(fChild->Markers().numMarkers(), 0);
+    // The mother's own bars were there before the page: they stay, shown, as they were.
+    ASSERT_TRUE(state.rows[boMother].shown());
+    EXPECT_EQ(fMother->Markers().numMarkers(), 2);
+    EXPECT_EQ(state.colour(bMotherLeft), clRed);
+
+    for (int bar = 0; bar < kBarCount; ++bar)
+        state.setColour(eBar(bar), clBlue);
+    applyBarColours(state, {siPaBar, siMaBar, siHapBar});
+    EXPECT_EQ(fFather->Markers().numMarkers(), 0);
+    EXPECT_EQ(fChild->Markers().numMarkers(), 0);
+}
+
 TEST_F(Bars, theLastBarMarkerWinsWhereverItStands)
 {
     addMarker(*fFather, QStringLiteral("D17S250"), 1, 2, 601);

@@ -1029,7 +1029,9 @@ TEST_F(TVAZERASourceTest, aFamilyAppendedKeepsItsVAZERAIdsOrSaysBeforeTheStoreWh
 
 // A VAZERA append stopped at the match form, or whose store the database refuses, leaves every
 // row of every table as it was (no disease of the family read is added to the installation or
-// to the key of the family appended to, no colour changed) and the disease key as it was.
+// to the key of the family appended to, no colour changed) and the disease key as it was. So does
+// one whose new ethnicity the database does not take: the family is read no further, and the
+// database's report is all that is told, so that the user may simply append again.
 TEST_F(TVAZERASourceTest, aRefusedOrFailedAppendLeavesEveryTableAndTheKeyAsTheyWere)
 {
     TPedigreeDBWriter writer(*fSource);
@@ -1060,6 +1062,8 @@ TEST_F(TVAZERASourceTest, aRefusedOrFailedAppendLeavesEveryTableAndTheKeyAsTheyW
     {
         const char *name;
         std::function<void()> script;
+        // The ethnicity is refused: the read ends there, with the database's report.
+        bool endsAtTheEthnicity = false;
     };
     const TStep steps[] = {
         {"the match form cancelled", [&] { match->answer = mrCancel; }},
@@ -1069,10 +1073,17 @@ TEST_F(TVAZERASourceTest, aRefusedOrFailedAppendLeavesEveryTableAndTheKeyAsTheyW
              exec(QStringLiteral("CREATE TRIGGER noRisk BEFORE INSERT ON CalcRiskInfo BEGIN "
                                  "SELECT RAISE(ABORT, 'refused'); END"));
          }},
+        {"the new ethnicity refused",
+         [&] {
+             exec(QStringLiteral("CREATE TRIGGER noEthnicity BEFORE INSERT ON Ethnicities BEGIN "
+                                 "SELECT RAISE(ABORT, 'no new ethnicity'); END"));
+         },
+         true},
     };
     for (const TStep &step : steps) {
         SCOPED_TRACE(step.name);
         step.script();
+        const int matched = match->shown;
         ui().reset();
         ui().answerMessage([](const TMessageRequest &asked) {
             EXPECT_EQ(asked.instruction,
@@ -1084,6 +1095,12 @@ TEST_F(TVAZERASourceTest, aRefusedOrFailedAppendLeavesEveryTableAndTheKeyAsTheyW
         answerMany(8);
         actions[0]->trigger();
         EXPECT_EQ(ui().inputs.size(), 2u) << "the ethnicity was added as Jane was read";
+        if (step.endsAtTheEthnicity) {
+            EXPECT_EQ(match->shown, matched) << "the family was read no further";
+            ASSERT_EQ(ui().messages.size(), 2u) << messageTexts(ui()).toStdString();
+            EXPECT_TRUE(ui().messages[1].content.contains(QStringLiteral("no new ethnicity")))
+                << ui().messages[1].content.toStdString();
+        }
         ui().reset(); // the clinic's reports and the database's are their own number
         EXPECT_EQ(base.numSymbols(), own);
         for (const TPedigreeDataModule::TEthnicity &listed : fModule->ethnicities())

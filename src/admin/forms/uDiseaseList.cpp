@@ -101,8 +101,12 @@ QString loadUserDiseaseTree(QTreeWidget &tree)
 {
     const QString folder = diseaseListFolder();
     TDiseaseListLocation found;
+    // The user asked for no list here: while a check-point holds the pedigree connection, where
+    // the user's choice cannot be stored, the fallback is shown without becoming the user's.
+    const TPedigreeDataModule *module = PedigreeDataModule();
+    const bool adoptFallback = !module || !module->PedigreeDBConnection.checkPointOpen();
     try {
-        found = findUserDiseaseList(UserDetails(), folder);
+        found = findUserDiseaseList(UserDetails(), folder, adoptFallback);
     } catch (const TDatabaseError &) {
         // Only the fallback list's becoming the user's can fail, after the list was found: it is
         // the user's for this session and is shown all the same.

@@ -29,8 +29,9 @@ bool loadDiseaseTreeFile(QTreeWidget &tree, const QString &fileName);
 QString diseaseListFolder();
 /**
  * The logged-on user's disease list loaded into the tree: the fallback list when the user's is
- * missing, which then becomes the user's (`findUserDiseaseList`); a name that is no plain file
- * name is told. The file loaded; empty when none was.
+ * missing, which then becomes the user's (`findUserDiseaseList`) unless a check-point holds the
+ * pedigree connection; a name that is no plain file name is told. The file loaded; empty when
+ * none was.
  */
 QString loadUserDiseaseTree(QTreeWidget &tree);
 /** The texts of every item of the tree, whole tree in pre-order, containing `text` in any case. */

@@ -20,7 +20,10 @@ void TIndDataForm::makeHaplotypeBarsPage()
             return;
         hapbars::TBarsContext context;
         context.readOnly = fReadOnly || (basePedigree && basePedigree->IsReadOnlyPedigree());
-        context.writeBarRow = &hapbars::writeStoredBarRow;
+        // Written through the window's source, as the form's other writes of the family are.
+        context.writeBarRow = [this](TSymbol &individual) {
+            return hapbars::writeStoredBarRow(individual, databaseSource);
+        };
         fBarsPanel->showBars(hapbars::prepareBars(basePedigree, *fSymbol, context),
                              context.readOnly);
     });

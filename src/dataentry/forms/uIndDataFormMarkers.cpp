@@ -14,6 +14,8 @@ void TIndDataForm::makeMarkersPage()
 
 void TIndDataForm::prepareMarkersPage()
 {
+    // The window's own source, which holds the family's lock and check-point.
+    fMarkersPage->setSource(databaseSource);
     fMarkersPage->showIndividual(fSymbol->getDBID(PedigreeDB), fSymbol->sex() == male, fReadOnly);
 }
 

@@ -132,6 +132,19 @@ bool TMarkersPage::prepareModel()
         fModel->setColumns(std::move(columns));
         fModel->setTarget(QStringLiteral("IndAlleles"), {kIndividualID, kMarkerID});
         fModel->setMessageTitle(QStringLiteral("Editing marker data"));
+        // A typed allele is written as the page's other changes are: through the source, which
+        // confirms the family's lock, writes into its check-point and reports a failure once.
+        fModel->setCellWriter([this](const QString &sql, const QVariantList &values) {
+            TPedigreeDBSource *db = source();
+            if (!db)
+                return false;
+            try {
+                db->writeStatement(sql, values);
+            } catch (const TDatabaseError &) {
+                return false; // reported by the source; the cell keeps its value
+            }
+            return true;
+        });
         fUi->MarkersGrid->setModel(fModel);
         QHeaderView &header = *fUi->MarkersGrid->horizontalHeader();
         header.setDefaultSectionSize(64);

@@ -23,10 +23,16 @@ void TPedigreeForm::SymbolsMeaningActionExecute()
                             source ? source->symbolMeaningWidth() : -1,
                             this))
         return;
+    // A read-only family shows the meanings until it is closed; its stored ones stay. Meanings
+    // that cannot be stored are not shown either: the family keeps those it had.
+    if (source && !pedigree.IsReadOnlyPedigree() && pedigree.DBPedigreeID() >= 0) {
+        try {
+            source->saveSymbolMeanings(pedigree.DBPedigreeID(), meanings, pedigree, nullptr);
+        } catch (const TDatabaseError &) {
+            return; // told by the source, and nothing of it kept
+        }
+    }
     pedigree.symbolMeaningsArray() = meanings;
-    // A read-only family shows the meanings until it is closed; its stored ones stay.
-    if (source && !pedigree.IsReadOnlyPedigree() && pedigree.DBPedigreeID() >= 0)
-        source->saveSymbolMeanings(pedigree.DBPedigreeID(), meanings, pedigree, nullptr);
     setSymbolsPanelMeanings();
 }
 
