@@ -103,6 +103,16 @@ public:
     using TDatabaseError::TDatabaseError;
 };
 
+/**
+ * A write refused because a check-point of another workstation holds the whole database (the
+ * embedded file) until it is posted or cleared. The user has been told so, in those words.
+ */
+class TDatabaseHeldError : public TDatabaseError
+{
+public:
+    using TDatabaseError::TDatabaseError;
+};
+
 /** The name of this computer and the login name of the user running the program. */
 QString localComputerName();
 QString localLoginName();
@@ -341,6 +351,13 @@ public:
     void ClearCheckPoint(TPedigree &pedigree);
     bool PedigreeIsCheckPointed() const { return fHasCheckPoint; }
     bool PedigreeHasBeenLocked() const { return fHasCheckPoint && fHasBeenAccessed; }
+    /**
+     * After a write the database refused: when a check-point of another workstation holds the
+     * whole database (the embedded file), the user is told so under `title` in plain words, the
+     * connection's error says the same (marked told, so that its report shows nothing more),
+     * and the answer is true. Otherwise nothing is told.
+     */
+    bool tellHeldByAnotherCheckPoint(const QSqlError &error, const QString &title);
 
     /**
      * Transactions on the source's connection: a writer begins one when none is open, a

@@ -1023,6 +1023,24 @@ void TPedigreeDBSource::endCheckPointTheDatabaseEnded()
         hook->showFamilyAsStored();
 }
 
+bool TPedigreeDBSource::tellHeldByAnotherCheckPoint(const QSqlError &error, const QString &title)
+{
+    if (!explainHeldByCheckPoint(error))
+        return false;
+    TDBConnection &errors = fPedigreeConnection->connection();
+    const QString held = errors.errors().constLast().description;
+    errors.addToldDescription(held);
+    // The holder and the time in the instruction, what it means below.
+    const qsizetype meaning = held.lastIndexOf(kNothingWrittenBesideCheckPoint);
+    showMessageDialog(title,
+                      meaning > 0 ? held.left(meaning).trimmed() : held,
+                      kNothingWrittenBesideCheckPoint,
+                      cbOK,
+                      0,
+                      tiWarning);
+    return true;
+}
+
 QString TPedigreeDBSource::heldByCheckPointWording()
 {
     if (!fPedigreeConnection || !fPedigreeConnection->dialect()
@@ -1114,11 +1132,9 @@ int TPedigreeDBSource::LogUserIn(const QString &UserID,
                                      + QStringLiteral(", :param0, :param1, :param2, :param3);"),
                                  {UserID, logon, compName, WinUserName});
     if (!insert.ok()) {
-        if (explainHeldByCheckPoint(insert.error)) {
-            showDBErrors(fPedigreeConnection->connection());
-            throw TDatabaseError(
+        if (tellHeldByAnotherCheckPoint(insert.error, QStringLiteral("Logging on")))
+            throw TDatabaseHeldError(
                 fPedigreeConnection->connection().errors().constLast().description.toStdString());
-        }
         reportAndThrow(*fPedigreeConnection, insert.error, QStringLiteral("LoginSession"));
     }
     return sessionID;
@@ -1132,8 +1148,12 @@ void TPedigreeDBSource::LogUserOff(int SessionID, const QString & /*UserID*/)
         QStringLiteral("UPDATE UserSessionLog  SET Logoff = :param0 WHERE UserSessionID = ")
             + QString::number(SessionID) + QLatin1Char(';'),
         {lockTimeText(databaseOrOwnNow(fPedigreeConnection->database()))});
-    if (!update.ok())
+    if (!update.ok()) {
+        if (tellHeldByAnotherCheckPoint(update.error, QStringLiteral("Logging off")))
+            throw TDatabaseHeldError(
+                fPedigreeConnection->connection().errors().constLast().description.toStdString());
         reportAndThrow(*fPedigreeConnection, update.error);
+    }
 }
 
 void TPedigreeDBSource::recordUserAction(eUserActionKinds actionKind, TPedigree &pedigree)
@@ -1165,8 +1185,22 @@ void TPedigreeDBSource::recordUserAction(eUserActionKinds actionKind, TPedigree 
             return;
     }
     fPedigreeConnection->connection().setLastError(inserted.error);
-    showDBErrors(fPedigreeConnection->connection());
+    // Another workstation's check-point holding the file keeps the row out. A family opened
+    // read only was opened so because of it, and the user was told then.
+    bool held = false;
+    if (pedigree.IsReadOnlyPedigree()) {
+        held = explainHeldByCheckPoint(inserted.error);
+        if (held)
+            fPedigreeConnection->connection().addToldDescription(
+                fPedigreeConnection->connection().errors().constLast().description);
+    } else {
+        held = tellHeldByAnotherCheckPoint(inserted.error, QStringLiteral("Recording the action"));
+    }
+    if (!held)
+        showDBErrors(fPedigreeConnection->connection());
     if (actionKind == uaCopiedOut)
         return;
+    if (held)
+        throw TDatabaseHeldError(inserted.error.text().toStdString());
     throw TDatabaseError(inserted.error.text().toStdString());
 }
