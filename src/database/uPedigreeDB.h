@@ -95,7 +95,8 @@ struct TLockFailureExit
 
 /**
  * A write refused because this workstation no longer holds the lock of the family it writes:
- * another workstation has taken it. The user has been told once.
+ * another workstation has taken it, or the database ended the family's check-point and the
+ * family is still to be shown as stored. The user has been told.
  */
 class TLockLostError : public TDatabaseError
 {
@@ -351,6 +352,12 @@ public:
     void ClearCheckPoint(TPedigree &pedigree);
     bool PedigreeIsCheckPointed() const { return fHasCheckPoint; }
     bool PedigreeHasBeenLocked() const { return fHasCheckPoint && fHasBeenAccessed; }
+    /**
+     * Before an edit of the family is written: when it is the family on screen that a check-point
+     * the database ended left read only, and it has not been read again since, the edit would
+     * only be drawn. The user is told so, and TLockLostError is thrown: the edit is taken back.
+     */
+    void refuseEditBeforeShownAsStored(const TPedigree &pedigree);
     /**
      * After a write the database refused: when a check-point of another workstation holds the
      * whole database (the embedded file), the user is told so under `title` in plain words, the
@@ -872,6 +879,11 @@ private:
      */
     void endCheckPointTheDatabaseEnded();
     /**
+     * The family on screen, when it is the one locked, turns read only until it is read again
+     * (refuseEditBeforeShownAsStored).
+     */
+    void leaveShownFamilyReadOnly();
+    /**
      * On a database that one writer holds whole while it writes (TSqlDialect::writesOneAtATime),
      * the live check-point of another session, which then holds it: "The database is held by a
      * checkpoint of <user> on pedigree <number> since <time>". Empty on other engines, or when
@@ -894,6 +906,9 @@ private:
     // the family check-pointed.
     std::optional<TDataConnection::TCheckPointedStore> fCheckPointedStore;
     int fCheckPointedID = -1;
+    // The family on screen that a check-point the database ended left read only, until it is
+    // read again.
+    const TPedigree *fShownAsEnded = nullptr;
     QString fLockReadName;
     // The lock this source holds, the database time it last wrote there, and a lock found lost.
     int fHeldLockID = -1;

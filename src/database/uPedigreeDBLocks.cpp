@@ -1005,10 +1005,7 @@ void TPedigreeDBSource::endCheckPointTheDatabaseEnded()
     fPedigreeConnection->rollbackTransaction();
     fHasCheckPoint = false;
     fHasBeenAccessed = false;
-    // What the window shows of the check-point is no longer stored: nothing is written from it
-    // before the family is shown as stored.
-    if (TPedigree *shown = basePedigree(); shown && shown->DBPedigreeID() == LockedPedigreeID)
-        shown->setIsReadOnlyPedigree(true);
+    leaveShownFamilyReadOnly();
     showMessageDialog(QStringLiteral("Checkpoint ended"),
                       QStringLiteral("The database ended the checkpoint: nothing since the "
                                      "checkpoint was kept."),
@@ -1021,6 +1018,31 @@ void TPedigreeDBSource::endCheckPointTheDatabaseEnded()
     if (const auto *hook = TScopedInstance<TCheckPointEndedHook>::installed();
         hook && hook->showFamilyAsStored)
         hook->showFamilyAsStored();
+}
+
+void TPedigreeDBSource::leaveShownFamilyReadOnly()
+{
+    // What the window shows of the check-point is no longer stored: nothing is written from it
+    // before the family is shown as stored.
+    TPedigree *shown = basePedigree();
+    if (!shown || shown->DBPedigreeID() != LockedPedigreeID)
+        return;
+    shown->setIsReadOnlyPedigree(true);
+    fShownAsEnded = shown;
+}
+
+void TPedigreeDBSource::refuseEditBeforeShownAsStored(const TPedigree &pedigree)
+{
+    if (&pedigree != fShownAsEnded || &pedigree != basePedigree() || !pedigree.IsReadOnlyPedigree())
+        return;
+    showMessageDialog(QStringLiteral("Checkpoint ended"),
+                      QStringLiteral("The pedigree is about to be shown as it is stored, so "
+                                     "this change was not kept."),
+                      QStringLiteral("Make the change again once the pedigree is shown."),
+                      cbOK,
+                      0,
+                      tiWarning);
+    throw TLockLostError("The change was not stored: the checkpoint has ended.");
 }
 
 bool TPedigreeDBSource::tellHeldByAnotherCheckPoint(const QSqlError &error, const QString &title)

@@ -78,6 +78,7 @@ TEditTransaction::TEditTransaction(TPedigreeDBSource *source, TPedigree &pedigre
 {
     if (!source || !source->pedigreeConnection())
         return;
+    source->refuseEditBeforeShownAsStored(pedigree);
     fState = std::make_unique<TState>(*source, pedigree);
     // Earlier failures were reported when they happened. From here on, an error left on the
     // connection is one of a statement of this edit, also when the writer or the family kept
