@@ -880,9 +880,9 @@ private:
     void endCheckPointTheDatabaseEnded();
     /**
      * The family on screen, when it is the one locked, turns read only until it is read again
-     * (refuseEditBeforeShownAsStored).
+     * (refuseEditBeforeShownAsStored); `lost`: the connection was lost, and it cannot be.
      */
-    void leaveShownFamilyReadOnly();
+    void leaveShownFamilyReadOnly(bool lost);
     /**
      * On a database that one writer holds whole while it writes (TSqlDialect::writesOneAtATime),
      * the live check-point of another session, which then holds it: "The database is held by a
@@ -907,8 +907,9 @@ private:
     std::optional<TDataConnection::TCheckPointedStore> fCheckPointedStore;
     int fCheckPointedID = -1;
     // The family on screen that a check-point the database ended left read only, until it is
-    // read again.
+    // read again, and whether the connection was lost with it (it cannot be read again then).
     const TPedigree *fShownAsEnded = nullptr;
+    bool fShownAsEndedLost = false;
     QString fLockReadName;
     // The lock this source holds, the database time it last wrote there, and a lock found lost.
     int fHeldLockID = -1;

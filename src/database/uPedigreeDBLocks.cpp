@@ -46,6 +46,12 @@ const QString kLockSessionColumn = QStringLiteral("LockSession");
 const QString kNothingWrittenBesideCheckPoint =
     QStringLiteral("The database is one file: nothing can be written to it until that "
                    "checkpoint is posted or cleared.");
+const QString kConnectionLostAtCheckPoint =
+    QStringLiteral("The connection to the database was lost: nothing since the checkpoint was "
+                   "kept.");
+const QString kReopenOnceReached = QStringLiteral("The pedigree stays read only. Close it, and "
+                                                  "open it again once the database can be "
+                                                  "reached.");
 
 void leaveEventLoops()
 {
@@ -963,16 +969,22 @@ bool TPedigreeDBSource::PostFromCheckPoint()
     if (!fPedigreeConnection->commitTransaction()) {
         // What the database would not keep whole is not kept at all: the check-point is taken
         // back and the family released, as a clear does, so that no transaction stays open
-        // behind the window and the user knows what the database holds.
+        // behind the window and the user knows what the database holds. Over a lost connection
+        // that is all there is to tell, and the family cannot be read again.
+        const bool lost = fPedigreeConnection->checkPointLost();
         showDBErrors(fPedigreeConnection->connection());
         fPedigreeConnection->rollbackTransaction();
         fHasCheckPoint = false;
         fHasBeenAccessed = false;
+        if (lost)
+            leaveShownFamilyReadOnly(true);
         showMessageDialog(QStringLiteral("Posting changes"),
-                          QStringLiteral("The changes could not be posted: nothing since the "
-                                         "checkpoint was kept."),
-                          QStringLiteral("The pedigree is as it was when the checkpoint was "
-                                         "created."),
+                          lost ? kConnectionLostAtCheckPoint
+                               : QStringLiteral("The changes could not be posted: nothing since "
+                                                "the checkpoint was kept."),
+                          lost ? kReopenOnceReached
+                               : QStringLiteral("The pedigree is as it was when the checkpoint "
+                                                "was created."),
                           cbOK,
                           0,
                           tiWarning);
@@ -1002,25 +1014,35 @@ void TPedigreeDBSource::endCheckPointTheDatabaseEnded()
     if (!fHasCheckPoint || fTransactionOpen || fEditsOpen > 0 || !fPedigreeConnection
         || !fPedigreeConnection->checkPointEnded() || !fPedigreeConnection->atCheckPoint())
         return;
+    // Over a lost connection the family cannot be read again: it stays as shown, read only.
+    const bool lost = fPedigreeConnection->checkPointLost();
     fPedigreeConnection->rollbackTransaction();
     fHasCheckPoint = false;
     fHasBeenAccessed = false;
-    leaveShownFamilyReadOnly();
-    showMessageDialog(QStringLiteral("Checkpoint ended"),
-                      QStringLiteral("The database ended the checkpoint: nothing since the "
-                                     "checkpoint was kept."),
-                      QStringLiteral("The pedigree is shown as it is stored. From now on each "
-                                     "change is stored as it is made."),
-                      cbOK,
-                      0,
-                      tiWarning);
+    leaveShownFamilyReadOnly(lost);
+    if (lost)
+        showMessageDialog(QStringLiteral("Checkpoint ended"),
+                          kConnectionLostAtCheckPoint,
+                          kReopenOnceReached,
+                          cbOK,
+                          0,
+                          tiWarning);
+    else
+        showMessageDialog(QStringLiteral("Checkpoint ended"),
+                          QStringLiteral("The database ended the checkpoint: nothing since the "
+                                         "checkpoint was kept."),
+                          QStringLiteral("The pedigree is shown as it is stored. From now on each "
+                                         "change is stored as it is made."),
+                          cbOK,
+                          0,
+                          tiWarning);
     clearPedigreeLock(LockedPedigreeID);
     if (const auto *hook = TScopedInstance<TCheckPointEndedHook>::installed();
-        hook && hook->showFamilyAsStored)
+        !lost && hook && hook->showFamilyAsStored)
         hook->showFamilyAsStored();
 }
 
-void TPedigreeDBSource::leaveShownFamilyReadOnly()
+void TPedigreeDBSource::leaveShownFamilyReadOnly(bool lost)
 {
     // What the window shows of the check-point is no longer stored: nothing is written from it
     // before the family is shown as stored.
@@ -1029,19 +1051,29 @@ void TPedigreeDBSource::leaveShownFamilyReadOnly()
         return;
     shown->setIsReadOnlyPedigree(true);
     fShownAsEnded = shown;
+    fShownAsEndedLost = lost;
 }
 
 void TPedigreeDBSource::refuseEditBeforeShownAsStored(const TPedigree &pedigree)
 {
     if (&pedigree != fShownAsEnded || &pedigree != basePedigree() || !pedigree.IsReadOnlyPedigree())
         return;
-    showMessageDialog(QStringLiteral("Checkpoint ended"),
-                      QStringLiteral("The pedigree is about to be shown as it is stored, so "
-                                     "this change was not kept."),
-                      QStringLiteral("Make the change again once the pedigree is shown."),
-                      cbOK,
-                      0,
-                      tiWarning);
+    if (fShownAsEndedLost)
+        showMessageDialog(QStringLiteral("Checkpoint ended"),
+                          QStringLiteral("The connection to the database was lost, so this "
+                                         "change cannot be stored."),
+                          kReopenOnceReached,
+                          cbOK,
+                          0,
+                          tiWarning);
+    else
+        showMessageDialog(QStringLiteral("Checkpoint ended"),
+                          QStringLiteral("The pedigree is about to be shown as it is stored, so "
+                                         "this change was not kept."),
+                          QStringLiteral("Make the change again once the pedigree is shown."),
+                          cbOK,
+                          0,
+                          tiWarning);
     throw TLockLostError("The change was not stored: the checkpoint has ended.");
 }
 

@@ -112,6 +112,14 @@ bool runTransactionStatement(const QSqlDatabase &db, const QString &sql, QSqlErr
 const QString kPartFailed = QStringLiteral("A part of the store failed: nothing of it is kept.");
 const QString kCheckPointEnded =
     QStringLiteral("The database ended the checkpoint: nothing since the checkpoint was kept.");
+const QString kCheckPointLost =
+    QStringLiteral("The connection to the database was lost, and the checkpoint with it.");
+
+// What ended the check-point, as its owner and every refusal after it say.
+const QString &checkPointEndedText(bool lost)
+{
+    return lost ? kCheckPointLost : kCheckPointEnded;
+}
 
 } // namespace
 
@@ -123,21 +131,32 @@ void TDataConnection::forgetTransaction()
     fSavepoint.clear();
     fSavepointFailed = false;
     fCheckPointEnded = false;
+    fCheckPointLost = false;
 }
 
-bool TDataConnection::checkPointStands()
+bool TDataConnection::checkPointStands(const QSqlError &failure)
 {
     if (fCheckPointEnded)
         return false;
-    if (!fCheckPointOpen || fTransactionDepth < 1 || !fDialect
-        || fDialect->transactionStands(database()).value_or(true))
+    if (!fCheckPointOpen || fTransactionDepth < 1 || !fDialect)
+        return true;
+    // A session the server no longer has holds no transaction, though nobody can ask it so.
+    const bool lost = failure.type() != QSqlError::NoError && fDialect->isConnectionLost(failure);
+    if (!lost && fDialect->transactionStands(database()).value_or(true))
         return true;
     fCheckPointEnded = true;
+    fCheckPointLost = lost;
     fTransactionFailed = true;
     fSavepoint.clear();
     fSavepointFailed = false;
-    // The check-point's owner tells it in its own words when it ends the check-point.
-    connection().addToldDescription(kCheckPointEnded);
+    // The check-point's owner tells it in its own words when it ends the check-point. A lost
+    // connection is that news: the driver's report of the failure that showed it is not told
+    // apart.
+    connection().addToldDescription(checkPointEndedText(lost));
+    if (lost) {
+        connection().clearErrors();
+        connection().addError(fName, kCheckPointLost);
+    }
     return false;
 }
 
@@ -149,7 +168,7 @@ bool TDataConnection::beginTransaction()
         if (fCheckPointEnded
             || (fCheckPointOpen && fTransactionDepth == 1 && !checkPointStands())) {
             connection().clearErrors();
-            connection().addError(fName, kCheckPointEnded);
+            connection().addError(fName, checkPointEndedText(fCheckPointLost));
             return false;
         }
         // A store begun directly inside a check-point is a savepoint of it: its failure takes
@@ -160,6 +179,10 @@ bool TDataConnection::beginTransaction()
             QSqlError error;
             if (!runTransactionStatement(database(), sql, error)) {
                 connection().setLastError(error);
+                if (!checkPointStands(error)) {
+                    connection().clearErrors();
+                    connection().addError(fName, checkPointEndedText(fCheckPointLost));
+                }
                 return false;
             }
             if (!sql.isEmpty()) {
@@ -198,7 +221,7 @@ bool TDataConnection::commitTransaction()
 {
     if (fTransactionDepth > 1) {
         if (fCheckPointEnded) {
-            connection().addError(fName, kCheckPointEnded);
+            connection().addError(fName, checkPointEndedText(fCheckPointLost));
             return false;
         }
         if (fTransactionDepth == 2 && !fSavepoint.isEmpty()) {
@@ -211,7 +234,7 @@ bool TDataConnection::commitTransaction()
             if (!runTransactionStatement(
                     database(), fDialect->releaseSavepointStatement(fSavepoint), error)) {
                 connection().setLastError(error);
-                checkPointStands();
+                checkPointStands(error);
                 return false;
             }
             fSavepoint.clear();
@@ -224,12 +247,14 @@ bool TDataConnection::commitTransaction()
     // A check-point the engine has ended without a failure seen here is no more to commit (one
     // engine takes a COMMIT without a transaction as nothing, and would say it was kept).
     if (fTransactionFailed || !checkPointStands()) {
-        connection().addError(fName, fCheckPointEnded ? kCheckPointEnded : kPartFailed);
+        connection().addError(
+            fName, fCheckPointEnded ? checkPointEndedText(fCheckPointLost) : kPartFailed);
         return false;
     }
     QSqlDatabase db = database();
     if (!db.commit()) {
         connection().setLastError(db.lastError());
+        checkPointStands(db.lastError());
         return false;
     }
     forgetTransaction();
@@ -245,7 +270,7 @@ void TDataConnection::rollbackSavepoint()
     if (!runTransactionStatement(db, fDialect->rollbackToSavepointStatement(fSavepoint), error)
         || !runTransactionStatement(db, fDialect->releaseSavepointStatement(fSavepoint), error)) {
         fTransactionFailed = true;
-        checkPointStands();
+        checkPointStands(error);
     }
     fSavepoint.clear();
     fSavepointFailed = false;
@@ -363,10 +388,10 @@ TStatementResult TDataConnection::run(const QString &sql, const QVariantList &va
     if (fCheckPointEnded) {
         // Outside any transaction now: the statement would stand at once, as nothing of the
         // check-point does.
+        const QString &ended = checkPointEndedText(fCheckPointLost);
         connection().clearErrors();
-        connection().addError(fName, kCheckPointEnded);
-        return {
-            QSqlQuery(), QSqlError(QString(), kCheckPointEnded, QSqlError::TransactionError), -1};
+        connection().addError(fName, ended);
+        return {QSqlQuery(), QSqlError(QString(), ended, QSqlError::TransactionError), -1};
     }
     if (refusesStatement(sql)) {
         const QSqlError refused(QString(), connection().errors().constLast().description,
@@ -378,7 +403,7 @@ TStatementResult TDataConnection::run(const QString &sql, const QVariantList &va
         result.error = error;
         connection().setLastError(error);
         // Some failures end the whole transaction on the engine's side.
-        checkPointStands();
+        checkPointStands(error);
         return std::move(result);
     };
     QSqlQuery *query = &result.query;

@@ -145,6 +145,11 @@ public:
      * connection, so that no row is written outside a transaction.
      */
     bool checkPointEnded() const { return fCheckPointEnded; }
+    /**
+     * Whether the check-point ended because the connection itself was lost (then
+     * checkPointEnded as well): the server drops a lost session's transaction.
+     */
+    bool checkPointLost() const { return fCheckPointLost; }
 
     /**
      * While a check-point is open, only the check-pointed family's own stores and edits are
@@ -189,9 +194,10 @@ private:
     /**
      * Whether the open check-point's transaction still stands, as the engine answers (true
      * when it cannot tell, or no check-point is open); where it is gone, the connection keeps
-     * that (checkPointEnded) and forgets the savepoint that went with it.
+     * that (checkPointEnded) and forgets the savepoint that went with it. A `failure` that says
+     * the connection was lost (TSqlDialect::isConnectionLost) ends it too (checkPointLost).
      */
-    bool checkPointStands();
+    bool checkPointStands(const QSqlError &failure = QSqlError());
     /** Whether run refuses the statement now (and has told the user so). */
     bool refusesStatement(const QString &sql);
     /** Runs the writes held apart from a check-point that has ended. */
@@ -217,8 +223,10 @@ private:
     QString fSavepoint;
     bool fSavepointFailed = false;
     int fSavepointSerial = 0;
-    // The engine ended the check-point's transaction (checkPointEnded).
+    // The engine ended the check-point's transaction (checkPointEnded), or the connection was
+    // lost (checkPointLost).
     bool fCheckPointEnded = false;
+    bool fCheckPointLost = false;
     // The check-pointed family's stores open now (TCheckPointedStore), and the writes held
     // apart from the check-point until it ends, in order, and whether they are being written.
     int fCheckPointedStores = 0;

@@ -17,11 +17,13 @@
 
 #include <chrono>
 #include <functional>
+#include <ostream>
 #include <thread>
 
 // The library opened on a database of the loopback server made from the fixture, as a clinic's
 // workstation opens it, and family "10" shown in its window as the program shows it, while the
-// server ends the window's check-point: a deadlock chooses it as its victim.
+// server ends the window's check-point: a deadlock chooses it as its victim, or the server ends
+// the window's connection.
 
 namespace {
 
@@ -240,3 +242,98 @@ TEST_F(CheckPointEndedOnServer, ACheckPointChosenAsADeadlocksVictimIsShownAsStor
     });
     EXPECT_TRUE(scriptedPresenter().messages.empty()) << told().toStdString();
 }
+
+namespace {
+
+struct TAfterTheLoss
+{
+    const char *name;
+    std::function<void()> act;
+    const char *title; // of the message that tells the loss
+};
+
+void PrintTo(const TAfterTheLoss &after, std::ostream *os)
+{
+    *os << after.name;
+}
+
+class ConnectionLostOnServer : public CheckPointEndedOnServer,
+                               public ::testing::WithParamInterface<TAfterTheLoss>
+{
+protected:
+    /** The server ends the window's connection, as when it stops under the open family. */
+    static ::testing::AssertionResult killWindowConnection(const TMariaDbServer &server)
+    {
+        QSqlQuery id(PedigreeDataModule()->PedigreeDBConnection.database());
+        if (!id.exec(QStringLiteral("SELECT CONNECTION_ID()")) || !id.next())
+            return ::testing::AssertionFailure() << id.lastError().text().toStdString();
+        return onMariaDbServer(server, QStringLiteral("KILL ") + id.value(0).toString());
+    }
+};
+
+} // namespace
+
+// Inside the window's check-point the server ends the window's connection. The next edit, or
+// Post, is told once that the connection was lost and nothing since the check-point was kept,
+// never that the check-point refuses it; the check-point ends and the family stays as shown,
+// read only, as it cannot be read again. An edit tried then is refused in those words, and not
+// drawn.
+TEST_P(ConnectionLostOnServer, ALostConnectionIsToldAsLostOnce)
+{
+    const TAfterTheLoss &after = GetParam();
+    inTheWindow([&] {
+        ASSERT_NO_FATAL_FAILURE(createCheckPoint());
+        select({"10014"});
+        window().HideInfoActionExecute();
+        ASSERT_TRUE(scriptedPresenter().messages.empty()) << told().toStdString();
+        ASSERT_TRUE(killWindowConnection(fServer));
+        const int shown = family().numSymbols();
+
+        for (int i = 0; i < 8; ++i)
+            scriptedPresenter().answerMessage(mrOk);
+        after.act();
+
+        EXPECT_EQ(toldWith(QStringLiteral("The connection to the database was lost: nothing "
+                                          "since the checkpoint was kept.")),
+                  1)
+            << told().toStdString();
+        ASSERT_FALSE(scriptedPresenter().messages.empty());
+        EXPECT_EQ(scriptedPresenter().messages[0].title, QString::fromLatin1(after.title))
+            << told().toStdString();
+        EXPECT_FALSE(told().contains(QStringLiteral("holds a checkpoint"))) << told().toStdString();
+        EXPECT_FALSE(told().contains(QStringLiteral("Post the changes"))) << told().toStdString();
+        EXPECT_FALSE(source().PedigreeIsCheckPointed());
+        EXPECT_TRUE(family().IsReadOnlyPedigree());
+        scriptedPresenter().reset();
+        QCoreApplication::sendPostedEvents();
+        EXPECT_TRUE(scriptedPresenter().messages.empty()) << told().toStdString();
+        EXPECT_EQ(family().numSymbols(), shown) << "the window keeps what it showed";
+
+        // An edit now is refused in those words, and not drawn.
+        scriptedPresenter().answerMessage(mrOk);
+        select({"10014"});
+        window().AddSisRActionExecute();
+        EXPECT_EQ(family().numSymbols(), shown);
+        ASSERT_EQ(scriptedPresenter().messages.size(), 1u) << told().toStdString();
+        EXPECT_EQ(scriptedPresenter().messages[0].instruction,
+                  QStringLiteral("The connection to the database was lost, so this change "
+                                 "cannot be stored."));
+        scriptedPresenter().reset();
+    });
+    // Closing the window over the lost connection tells nothing more.
+    EXPECT_TRUE(scriptedPresenter().messages.empty()) << told().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CheckPoint,
+    ConnectionLostOnServer,
+    ::testing::Values(TAfterTheLoss{"NextEdit",
+                                    [] {
+                                        select({"10011"});
+                                        stirpex::pedigreeForm()->HideInfoActionExecute();
+                                    },
+                                    "Checkpoint ended"},
+                      TAfterTheLoss{"Post",
+                                    [] { stirpex::pedigreeForm()->CheckPointPostActionExecute(); },
+                                    "Posting changes"}),
+    [](const auto &info) { return std::string(info.param.name); });
