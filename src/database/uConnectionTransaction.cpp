@@ -53,6 +53,8 @@ const QString kCheckPointRefusal = QStringLiteral("The pedigree window holds a c
                                                   "now.");
 const QString kCheckPointEnded =
     QStringLiteral("The database ended the checkpoint: nothing since the checkpoint was kept.");
+const QString kCheckPointLost =
+    QStringLiteral("The connection to the database was lost, and the checkpoint with it.");
 
 } // namespace
 
@@ -61,9 +63,9 @@ const QString &checkPointRefusalText()
     return kCheckPointRefusal;
 }
 
-const QString &checkPointEndedText()
+const QString &checkPointEndedText(bool lost)
 {
-    return kCheckPointEnded;
+    return lost ? kCheckPointLost : kCheckPointEnded;
 }
 
 void tellCheckPointRefusal(const QString &title)

@@ -47,5 +47,8 @@ bool refuseAndTellBesideCheckPoint(const QString &title);
 void tellCheckPointRefusal(const QString &title);
 /** What this workstation's user is told of a write refused beside its own check-point. */
 const QString &checkPointRefusalText();
-/** What the user is told when the database itself has ended the check-point's transaction. */
-const QString &checkPointEndedText();
+/**
+ * What the user is told when the database itself has ended the check-point's transaction, or,
+ * where `lost`, when the connection was lost and the check-point with it.
+ */
+const QString &checkPointEndedText(bool lost = false);

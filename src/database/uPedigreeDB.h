@@ -95,9 +95,20 @@ struct TLockFailureExit
 
 /**
  * A write refused because this workstation no longer holds the lock of the family it writes:
- * another workstation has taken it. The user has been told once.
+ * another workstation has taken it, or the database ended the family's check-point and the
+ * family is still to be shown as stored. The user has been told.
  */
 class TLockLostError : public TDatabaseError
+{
+public:
+    using TDatabaseError::TDatabaseError;
+};
+
+/**
+ * A write refused because a check-point of another workstation holds the whole database (the
+ * embedded file) until it is posted or cleared. The user has been told so, in those words.
+ */
+class TDatabaseHeldError : public TDatabaseError
 {
 public:
     using TDatabaseError::TDatabaseError;
@@ -343,6 +354,19 @@ public:
     void ClearCheckPoint(TPedigree &pedigree);
     bool PedigreeIsCheckPointed() const { return fHasCheckPoint; }
     bool PedigreeHasBeenLocked() const { return fHasCheckPoint && fHasBeenAccessed; }
+    /**
+     * Before an edit of the family is written: when it is the family on screen that a check-point
+     * the database ended left read only, and it has not been read again since, the edit would
+     * only be drawn. The user is told so, and TLockLostError is thrown: the edit is taken back.
+     */
+    void refuseEditBeforeShownAsStored(const TPedigree &pedigree);
+    /**
+     * After a write the database refused: when a check-point of another workstation holds the
+     * whole database (the embedded file), the user is told so under `title` in plain words, the
+     * connection's error says the same (marked told, so that its report shows nothing more),
+     * and the answer is true. Otherwise nothing is told.
+     */
+    bool tellHeldByAnotherCheckPoint(const QSqlError &error, const QString &title);
 
     /**
      * Transactions on the source's connection: a writer begins one when none is open, a
@@ -867,6 +891,11 @@ private:
      */
     void endCheckPointTheDatabaseEnded();
     /**
+     * The family on screen, when it is the one locked, turns read only until it is read again
+     * (refuseEditBeforeShownAsStored); `lost`: the connection was lost, and it cannot be.
+     */
+    void leaveShownFamilyReadOnly(bool lost);
+    /**
      * On a database that one writer holds whole while it writes (TSqlDialect::writesOneAtATime),
      * the words that tell of the live check-point of another session, which then holds it: "The
      * database is held by a checkpoint of <user> on pedigree <number> since <time>". Empty on
@@ -887,6 +916,10 @@ private:
     bool fTransactionOpen = false;
     // The family check-pointed.
     int fCheckPointedID = -1;
+    // The family on screen that a check-point the database ended left read only, until it is
+    // read again, and whether the connection was lost with it (it cannot be read again then).
+    const TPedigree *fShownAsEnded = nullptr;
+    bool fShownAsEndedLost = false;
     QString fLockReadName;
     // The lock this source holds, the database time it last wrote there, and a lock found lost.
     int fHeldLockID = -1;

@@ -1154,6 +1154,9 @@ int TPedigreeDBSource::getPedigree(int inputType,
     if (!appending && fHeldLockID == -1)
         fLostLockID = -1;
     addingToPedigree = appending;
+    // Read again, the family on screen is as stored.
+    if (!appending && &pedigree == fShownAsEnded)
+        fShownAsEnded = nullptr;
     // A family read to be appended is a passing one: it never becomes the base pedigree.
     if (!appending && !basePedigree())
         setBasePedigree(&pedigree);

@@ -47,6 +47,12 @@ const QString kLockSessionColumn = QStringLiteral("LockSession");
 const QString kNothingWrittenBesideCheckPoint =
     QStringLiteral("The database is one file: nothing can be written to it until that "
                    "checkpoint is posted or cleared.");
+const QString kConnectionLostAtCheckPoint =
+    QStringLiteral("The connection to the database was lost: nothing since the checkpoint was "
+                   "kept.");
+const QString kReopenOnceReached = QStringLiteral("The pedigree stays read only. Close it, and "
+                                                  "open it again once the database can be "
+                                                  "reached.");
 
 void leaveEventLoops()
 {
@@ -959,16 +965,22 @@ bool TPedigreeDBSource::PostFromCheckPoint()
     if (!fPedigreeConnection->commitTransaction()) {
         // What the database would not keep whole is not kept at all: the check-point is taken
         // back and the family released, as a clear does, so that no transaction stays open
-        // behind the window and the user knows what the database holds.
+        // behind the window and the user knows what the database holds. Over a lost connection
+        // that is all there is to tell, and the family cannot be read again.
+        const bool lost = fPedigreeConnection->checkPointLost();
         showDBErrors(fPedigreeConnection->connection());
         fPedigreeConnection->rollbackTransaction();
         fHasCheckPoint = false;
         fHasBeenAccessed = false;
+        if (lost)
+            leaveShownFamilyReadOnly(true);
         showMessageDialog(QStringLiteral("Posting changes"),
-                          QStringLiteral("The changes could not be posted: nothing since the "
-                                         "checkpoint was kept."),
-                          QStringLiteral("The pedigree is as it was when the checkpoint was "
-                                         "created."),
+                          lost ? kConnectionLostAtCheckPoint
+                               : QStringLiteral("The changes could not be posted: nothing since "
+                                                "the checkpoint was kept."),
+                          lost ? kReopenOnceReached
+                               : QStringLiteral("The pedigree is as it was when the checkpoint "
+                                                "was created."),
                           cbOK,
                           0,
                           tiWarning);
@@ -998,24 +1010,84 @@ void TPedigreeDBSource::endCheckPointTheDatabaseEnded()
     if (!fHasCheckPoint || fTransactionOpen || fEditsOpen > 0 || !fPedigreeConnection
         || !fPedigreeConnection->checkPointEnded() || !fPedigreeConnection->atCheckPoint())
         return;
+    // Over a lost connection the family cannot be read again: it stays as shown, read only.
+    const bool lost = fPedigreeConnection->checkPointLost();
     fPedigreeConnection->rollbackTransaction();
     fHasCheckPoint = false;
     fHasBeenAccessed = false;
+    leaveShownFamilyReadOnly(lost);
+    if (lost)
+        showMessageDialog(QStringLiteral("Checkpoint ended"),
+                          kConnectionLostAtCheckPoint,
+                          kReopenOnceReached,
+                          cbOK,
+                          0,
+                          tiWarning);
+    else
+        showMessageDialog(QStringLiteral("Checkpoint ended"),
+                          checkPointEndedText(),
+                          QStringLiteral("The pedigree is shown as it is stored. From now on each "
+                                         "change is stored as it is made."),
+                          cbOK,
+                          0,
+                          tiWarning);
+    clearPedigreeLock(LockedPedigreeID);
+    if (const auto *hook = TScopedInstance<TCheckPointEndedHook>::installed();
+        !lost && hook && hook->showFamilyAsStored)
+        hook->showFamilyAsStored();
+}
+
+void TPedigreeDBSource::leaveShownFamilyReadOnly(bool lost)
+{
     // What the window shows of the check-point is no longer stored: nothing is written from it
     // before the family is shown as stored.
-    if (TPedigree *shown = basePedigree(); shown && shown->DBPedigreeID() == LockedPedigreeID)
-        shown->setIsReadOnlyPedigree(true);
-    showMessageDialog(QStringLiteral("Checkpoint ended"),
-                      checkPointEndedText(),
-                      QStringLiteral("The pedigree is shown as it is stored. From now on each "
-                                     "change is stored as it is made."),
+    TPedigree *shown = basePedigree();
+    if (!shown || shown->DBPedigreeID() != LockedPedigreeID)
+        return;
+    shown->setIsReadOnlyPedigree(true);
+    fShownAsEnded = shown;
+    fShownAsEndedLost = lost;
+}
+
+void TPedigreeDBSource::refuseEditBeforeShownAsStored(const TPedigree &pedigree)
+{
+    if (&pedigree != fShownAsEnded || &pedigree != basePedigree() || !pedigree.IsReadOnlyPedigree())
+        return;
+    if (fShownAsEndedLost)
+        showMessageDialog(QStringLiteral("Checkpoint ended"),
+                          QStringLiteral("The connection to the database was lost, so this "
+                                         "change cannot be stored."),
+                          kReopenOnceReached,
+                          cbOK,
+                          0,
+                          tiWarning);
+    else
+        showMessageDialog(QStringLiteral("Checkpoint ended"),
+                          QStringLiteral("The pedigree is about to be shown as it is stored, so "
+                                         "this change was not kept."),
+                          QStringLiteral("Make the change again once the pedigree is shown."),
+                          cbOK,
+                          0,
+                          tiWarning);
+    throw TLockLostError("The change was not stored: the checkpoint has ended.");
+}
+
+bool TPedigreeDBSource::tellHeldByAnotherCheckPoint(const QSqlError &error, const QString &title)
+{
+    if (!explainHeldByCheckPoint(error))
+        return false;
+    TDBConnection &errors = fPedigreeConnection->connection();
+    const QString held = errors.errors().constLast().description;
+    errors.addToldDescription(held);
+    // The holder and the time in the instruction, what it means below.
+    const qsizetype meaning = held.lastIndexOf(kNothingWrittenBesideCheckPoint);
+    showMessageDialog(title,
+                      meaning > 0 ? held.left(meaning).trimmed() : held,
+                      kNothingWrittenBesideCheckPoint,
                       cbOK,
                       0,
                       tiWarning);
-    clearPedigreeLock(LockedPedigreeID);
-    if (const auto *hook = TScopedInstance<TCheckPointEndedHook>::installed();
-        hook && hook->showFamilyAsStored)
-        hook->showFamilyAsStored();
+    return true;
 }
 
 QString TPedigreeDBSource::anotherWorkstationsCheckPoint()
@@ -1109,11 +1181,9 @@ int TPedigreeDBSource::LogUserIn(const QString &UserID,
                                      + QStringLiteral(", :param0, :param1, :param2, :param3);"),
                                  {UserID, logon, compName, WinUserName});
     if (!insert.ok()) {
-        if (explainHeldByCheckPoint(insert.error)) {
-            showDBErrors(fPedigreeConnection->connection());
-            throw TDatabaseError(
+        if (tellHeldByAnotherCheckPoint(insert.error, QStringLiteral("Logging on")))
+            throw TDatabaseHeldError(
                 fPedigreeConnection->connection().errors().constLast().description.toStdString());
-        }
         reportAndThrow(*fPedigreeConnection, insert.error, QStringLiteral("LoginSession"));
     }
     return sessionID;
@@ -1127,8 +1197,12 @@ void TPedigreeDBSource::LogUserOff(int SessionID, const QString & /*UserID*/)
         QStringLiteral("UPDATE UserSessionLog  SET Logoff = :param0 WHERE UserSessionID = ")
             + QString::number(SessionID) + QLatin1Char(';'),
         {lockTimeText(databaseOrOwnNow(fPedigreeConnection->database()))});
-    if (!update.ok())
+    if (!update.ok()) {
+        if (tellHeldByAnotherCheckPoint(update.error, QStringLiteral("Logging off")))
+            throw TDatabaseHeldError(
+                fPedigreeConnection->connection().errors().constLast().description.toStdString());
         reportAndThrow(*fPedigreeConnection, update.error);
+    }
 }
 
 void TPedigreeDBSource::recordUserAction(eUserActionKinds actionKind, TPedigree &pedigree)
@@ -1160,8 +1234,22 @@ void TPedigreeDBSource::recordUserAction(eUserActionKinds actionKind, TPedigree 
             return;
     }
     fPedigreeConnection->connection().setLastError(inserted.error);
-    showDBErrors(fPedigreeConnection->connection());
+    // Another workstation's check-point holding the file keeps the row out. A family opened
+    // read only was opened so because of it, and the user was told then.
+    bool held = false;
+    if (pedigree.IsReadOnlyPedigree()) {
+        held = explainHeldByCheckPoint(inserted.error);
+        if (held)
+            fPedigreeConnection->connection().addToldDescription(
+                fPedigreeConnection->connection().errors().constLast().description);
+    } else {
+        held = tellHeldByAnotherCheckPoint(inserted.error, QStringLiteral("Recording the action"));
+    }
+    if (!held)
+        showDBErrors(fPedigreeConnection->connection());
     if (actionKind == uaCopiedOut)
         return;
+    if (held)
+        throw TDatabaseHeldError(inserted.error.text().toStdString());
     throw TDatabaseError(inserted.error.text().toStdString());
 }

@@ -123,21 +123,32 @@ void TDataConnection::forgetTransaction()
     fSavepointFailed = false;
     fCheckPointRule.reset();
     fCheckPointEnded = false;
+    fCheckPointLost = false;
 }
 
-bool TDataConnection::checkPointStands()
+bool TDataConnection::checkPointStands(const QSqlError &failure)
 {
     if (fCheckPointEnded)
         return false;
-    if (!fCheckPointOpen || fTransactionDepth < 1 || !fDialect
-        || fDialect->transactionStands(database()).value_or(true))
+    if (!fCheckPointOpen || fTransactionDepth < 1 || !fDialect)
+        return true;
+    // A session the server no longer has holds no transaction, though nobody can ask it so.
+    const bool lost = failure.type() != QSqlError::NoError && fDialect->isConnectionLost(failure);
+    if (!lost && fDialect->transactionStands(database()).value_or(true))
         return true;
     fCheckPointEnded = true;
+    fCheckPointLost = lost;
     fTransactionFailed = true;
     fSavepoint.clear();
     fSavepointFailed = false;
-    // The check-point's owner tells it in its own words when it ends the check-point.
-    connection().addToldDescription(checkPointEndedText());
+    // The check-point's owner tells it in its own words when it ends the check-point. A lost
+    // connection is that news: the driver's report of the failure that showed it is not told
+    // apart.
+    connection().addToldDescription(checkPointEndedText(lost));
+    if (lost) {
+        connection().clearErrors();
+        connection().addError(fName, checkPointEndedText(true));
+    }
     return false;
 }
 
@@ -149,7 +160,7 @@ bool TDataConnection::beginTransaction()
         if (fCheckPointEnded
             || (fCheckPointOpen && fTransactionDepth == 1 && !checkPointStands())) {
             connection().clearErrors();
-            connection().addError(fName, checkPointEndedText());
+            connection().addError(fName, checkPointEndedText(fCheckPointLost));
             return false;
         }
         // A store begun directly inside a check-point is a savepoint of it: its failure takes
@@ -160,6 +171,10 @@ bool TDataConnection::beginTransaction()
             QSqlError error;
             if (!runTransactionStatement(database(), sql, error)) {
                 connection().setLastError(error);
+                if (!checkPointStands(error)) {
+                    connection().clearErrors();
+                    connection().addError(fName, checkPointEndedText(fCheckPointLost));
+                }
                 return false;
             }
             if (!sql.isEmpty()) {
@@ -209,7 +224,7 @@ bool TDataConnection::commitTransaction()
 {
     if (fTransactionDepth > 1) {
         if (fCheckPointEnded) {
-            connection().addError(fName, checkPointEndedText());
+            connection().addError(fName, checkPointEndedText(fCheckPointLost));
             return false;
         }
         if (fTransactionDepth == 2 && !fSavepoint.isEmpty()) {
@@ -222,7 +237,7 @@ bool TDataConnection::commitTransaction()
             if (!runTransactionStatement(
                     database(), fDialect->releaseSavepointStatement(fSavepoint), error)) {
                 connection().setLastError(error);
-                checkPointStands();
+                checkPointStands(error);
                 return false;
             }
             fSavepoint.clear();
@@ -235,12 +250,14 @@ bool TDataConnection::commitTransaction()
     // A check-point the engine has ended without a failure seen here is no more to commit (one
     // engine takes a COMMIT without a transaction as nothing, and would say it was kept).
     if (fTransactionFailed || !checkPointStands()) {
-        connection().addError(fName, fCheckPointEnded ? checkPointEndedText() : kPartFailed);
+        connection().addError(
+            fName, fCheckPointEnded ? checkPointEndedText(fCheckPointLost) : kPartFailed);
         return false;
     }
     QSqlDatabase db = database();
     if (!db.commit()) {
         connection().setLastError(db.lastError());
+        checkPointStands(db.lastError());
         return false;
     }
     forgetTransaction();
@@ -256,7 +273,7 @@ void TDataConnection::rollbackSavepoint()
     if (!runTransactionStatement(db, fDialect->rollbackToSavepointStatement(fSavepoint), error)
         || !runTransactionStatement(db, fDialect->releaseSavepointStatement(fSavepoint), error)) {
         fTransactionFailed = true;
-        checkPointStands();
+        checkPointStands(error);
     }
     fSavepoint.clear();
     fSavepointFailed = false;
@@ -375,18 +392,17 @@ TStatementResult TDataConnection::run(const QString &sql, const QVariantList &va
     if (fCheckPointEnded) {
         // Outside any transaction now: the statement would stand at once, as nothing of the
         // check-point does.
+        const QString &ended = checkPointEndedText(fCheckPointLost);
         connection().clearErrors();
-        connection().addError(fName, checkPointEndedText());
-        return {QSqlQuery(),
-                QSqlError(QString(), checkPointEndedText(), QSqlError::TransactionError),
-                -1};
+        connection().addError(fName, ended);
+        return {QSqlQuery(), QSqlError(QString(), ended, QSqlError::TransactionError), -1};
     }
     TStatementResult result{QSqlQuery(database()), QSqlError(), -1};
     const auto failed = [this, &result](const QSqlError &error) {
         result.error = error;
         connection().setLastError(error);
         // Some failures end the whole transaction on the engine's side.
-        checkPointStands();
+        checkPointStands(error);
         return std::move(result);
     };
     // Inside a check-point the statement is judged by the rows it would change, before it runs.

@@ -153,6 +153,11 @@ public:
      * connection, so that no row is written outside a transaction.
      */
     bool checkPointEnded() const { return fCheckPointEnded; }
+    /**
+     * Whether the check-point ended because the connection itself was lost (then
+     * checkPointEnded as well): the server drops a lost session's transaction.
+     */
+    bool checkPointLost() const { return fCheckPointLost; }
 
     /**
      * While a check-point is open, refuses a write that does not go through run (a table model's)
@@ -179,9 +184,10 @@ private:
     /**
      * Whether the open check-point's transaction still stands, as the engine answers (true
      * when it cannot tell, or no check-point is open); where it is gone, the connection keeps
-     * that (checkPointEnded) and forgets the savepoint that went with it.
+     * that (checkPointEnded) and forgets the savepoint that went with it. A `failure` that says
+     * the connection was lost (TSqlDialect::isConnectionLost) ends it too (checkPointLost).
      */
-    bool checkPointStands();
+    bool checkPointStands(const QSqlError &failure = QSqlError());
     /**
      * Reads the first column of the rows a SELECT finds, inside the open transaction, apart from
      * the statement recorder; nothing, with the error kept on connection(), when it fails.
@@ -211,8 +217,10 @@ private:
     QString fSavepoint;
     bool fSavepointFailed = false;
     int fSavepointSerial = 0;
-    // The engine ended the check-point's transaction (checkPointEnded).
+    // The engine ended the check-point's transaction (checkPointEnded), or the connection was
+    // lost (checkPointLost).
     bool fCheckPointEnded = false;
+    bool fCheckPointLost = false;
     // What the open check-point admits, and the writes held apart from it until it ends, in
     // order, and whether they are being written.
     std::unique_ptr<TCheckPointRule> fCheckPointRule;

@@ -213,6 +213,11 @@ bool TSqlDialect::isBusyError(const QSqlError &) const
     return false;
 }
 
+bool TSqlDialect::isConnectionLost(const QSqlError &) const
+{
+    return false;
+}
+
 QDateTime TSqlDialect::databaseNow(const QSqlDatabase &db)
 {
     const std::unique_ptr<TSqlDialect> dialect = forDatabase(db);
@@ -705,6 +710,14 @@ bool TMariaDbDialect::isBusyError(const QSqlError &error) const
     // ER_LOCK_WAIT_TIMEOUT and ER_LOCK_DEADLOCK.
     const QString code = error.nativeErrorCode();
     return code == QLatin1String("1205") || code == QLatin1String("1213");
+}
+
+bool TMariaDbDialect::isConnectionLost(const QSqlError &error) const
+{
+    // CR_SERVER_GONE_ERROR, CR_SERVER_LOST, CR_SERVER_LOST_EXTENDED and ER_CONNECTION_KILLED.
+    const QString code = error.nativeErrorCode();
+    return code == QLatin1String("2006") || code == QLatin1String("2013")
+           || code == QLatin1String("2055") || code == QLatin1String("1927");
 }
 
 QString TMariaDbDialect::lockingReadSuffix() const

@@ -163,6 +163,12 @@ public:
      */
     virtual bool isBusyError(const QSqlError &error) const;
     /**
+     * Whether the error says that the connection itself is gone (the server ended it or could
+     * not be reached), so that the server has dropped whatever the session held, an open
+     * transaction included. False by default: a file the program opens itself is not lost so.
+     */
+    virtual bool isConnectionLost(const QSqlError &error) const;
+    /**
      * What follows a SELECT of one table's rows so that they stay as read until the
      * transaction ends; empty where a transaction's first write already holds them.
      */
@@ -427,6 +433,7 @@ public:
     QString lockWaitStatement(int milliseconds) const override;
     QString lockWaitResetStatement() const override;
     bool isBusyError(const QSqlError &error) const override;
+    bool isConnectionLost(const QSqlError &error) const override;
     QString lockingReadSuffix() const override;
     QStringList readOnlyRunStatements() const override;
     /** START TRANSACTION commits the transaction open on the session. */

@@ -2,6 +2,7 @@
 
 #include "database/uConnectionTransaction.h"
 #include "database/uDatabaseSchema.h"
+#include "database/uLibraryDBSource.h"
 #include "database/uPedigreeDB.h"
 #include "database/uPedigreeDataModule.h"
 #include "database/uSqlDialect.h"
@@ -94,7 +95,12 @@ bool storePasswordHash(TDataConnection &connection, const QString &userID, const
     const QString sql = dialectOf(connection).passwordHashUpdateStatement();
     QSqlQuery query(connection.database());
     if (!connection.execBound(query, sql, {hash, userID})) {
-        showDBErrors(connection.connection(), QStringLiteral("Password"));
+        // Held whole by another workstation's check-point: told in those words, not as a fault.
+        TPedigreeDBSource *source = libraryDBSource();
+        if (!source || source->pedigreeConnection() != &connection
+            || !source->tellHeldByAnotherCheckPoint(query.lastError(),
+                                                    QStringLiteral("Changing password")))
+            showDBErrors(connection.connection(), QStringLiteral("Password"));
         return false;
     }
     return true;

@@ -9,10 +9,12 @@
 
 namespace {
 
-// How many presentations are open, and what waits for them to close.
+// How many presentations are open, how many of them show a working window, and what waits for
+// the others to close.
 struct TOpenPresentations
 {
     int open = 0;
+    int working = 0;
     std::vector<std::pair<QPointer<QObject>, std::function<void()>>> waiting;
 };
 
@@ -37,7 +39,7 @@ TPresentationOpen::TPresentationOpen()
 TPresentationOpen::~TPresentationOpen()
 {
     TOpenPresentations &presentations = openPresentations();
-    if (--presentations.open > 0)
+    if (--presentations.open > presentations.working)
         return;
     auto waiting = std::move(presentations.waiting);
     presentations.waiting.clear();
@@ -46,9 +48,20 @@ TPresentationOpen::~TPresentationOpen()
             runLater(context.data(), std::move(then));
 }
 
+TWorkingWindowShow::TWorkingWindowShow()
+{
+    ++openPresentations().working;
+}
+
+TWorkingWindowShow::~TWorkingWindowShow()
+{
+    --openPresentations().working;
+}
+
 bool presentationOpen()
 {
-    return openPresentations().open > 0;
+    const TOpenPresentations &presentations = openPresentations();
+    return presentations.open > presentations.working;
 }
 
 void whenNoPresentationOpen(QObject *context, std::function<void()> then)

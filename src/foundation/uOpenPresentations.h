@@ -21,7 +21,25 @@ public:
     TPresentationOpen &operator=(const TPresentationOpen &) = delete;
 };
 
-/** Whether a message, question or form asked through presenter() is open now. */
+/**
+ * Made around the request through presenter() that shows the program's own working window (the
+ * pedigree window, shown modally until the user closes it): that window is where the user works,
+ * not a message or form over the work, so for as long as this lives the request it wraps does
+ * not count as open. What opens over the window does.
+ */
+class TWorkingWindowShow
+{
+public:
+    TWorkingWindowShow();
+    ~TWorkingWindowShow();
+    TWorkingWindowShow(const TWorkingWindowShow &) = delete;
+    TWorkingWindowShow &operator=(const TWorkingWindowShow &) = delete;
+};
+
+/**
+ * Whether a message, question or form asked through presenter() is open now, over the working
+ * window when one is shown.
+ */
 bool presentationOpen();
 
 /**

@@ -78,7 +78,18 @@ TEditTransaction::TEditTransaction(TPedigreeDBSource *source, TPedigree &pedigre
 {
     if (!source || !source->pedigreeConnection())
         return;
+    source->refuseEditBeforeShownAsStored(pedigree);
     fState = std::make_unique<TState>(*source, pedigree);
+    if (TDataConnection &connection = *source->pedigreeConnection();
+        !fState->transaction.began() && connection.atCheckPoint()) {
+        // Directly inside a check-point the edit's own savepoint could not begin, and nothing of
+        // it may be written outside one. A check-point that has ended is told as the edit
+        // unwinds; any other reason is the database's.
+        if (connection.checkPointEnded())
+            throw TLockLostError("The checkpoint has ended.");
+        showDBErrors(connection.connection());
+        throw TDatabaseError("The change could not begin in the checkpoint.");
+    }
     // Earlier failures were reported when they happened. From here on, an error left on the
     // connection is one of a statement of this edit, also when the writer or the family kept
     // the failure to itself; a failure that may be passed over is cleared where it happens.

@@ -9,6 +9,7 @@
 #include "database/uPedigreeDB.h"
 #include "database/uPedigreeDataModule.h"
 #include "database/uSqlDialect.h"
+#include "database/uUserTables.h"
 #include "foundation/uAttributes.h"
 #include "foundation/uClock.h"
 #include "foundation/uMessageDialog.h"
@@ -881,8 +882,10 @@ TEST_F(PedigreeDBLocks, aCheckPointTheDatabaseEndsIsToldAndNothingAfterItStandsU
 // On the embedded database a check-point holds the whole file until it is posted or cleared:
 // its notice says that other workstations can write nothing meanwhile, and they are told that
 // the database is held by the check-point, not that a family nobody holds is locked; the family
-// check-pointed is locked by its holder, and they are told that. A write or a log-on of theirs
-// is told the same; once the check-point is cleared they write again.
+// check-pointed is locked by its holder, and they are told that. A write of theirs is told the
+// same, and a log-on, a log-off, a password and an action logged on a writable family are told
+// so in plain words, once each; an action logged on a family opened read only (told at its
+// opening) is not told again. Once the check-point is cleared they write again.
 TEST_F(PedigreeDBLocks, aCheckPointHoldsTheWholeFileAndTheOthersAreToldSo)
 {
     TFixedClock clock(kNow);
@@ -948,23 +951,76 @@ TEST_F(PedigreeDBLocks, aCheckPointHoldsTheWholeFileAndTheOthersAreToldSo)
     const QString rename = QStringLiteral("UPDATE Pedigrees SET PedigreeName=:param0 WHERE "
                                           "PedigreeID=%1")
                                .arg(fixtures::kHighestID);
-    const std::pair<const char *, std::function<void()>> refused[] = {
-        {"a write", [&] { otherSource.writeStatement(rename, {QStringLiteral("Elsewhere")}); }},
-        {"a log-on",
-         [&] { otherSource.LogUserIn(QStringLiteral("ed2"), QStringLiteral("WS-B"), QString()); }},
+    const QString nothingWritten = QStringLiteral("The database is one file: nothing can be "
+                                                  "written to it until that checkpoint is posted "
+                                                  "or cleared.");
+    // Its write is refused in the database's report, which says why.
+    ui().answerMessage(mrOk);
+    EXPECT_THROW(otherSource.writeStatement(rename, {QStringLiteral("Elsewhere")}), TDatabaseError);
+    ASSERT_EQ(ui().messages.size(), 1u);
+    EXPECT_TRUE(ui().messages[0].content.contains(heldBy + QStringLiteral(". ") + nothingWritten))
+        << ui().messages[0].content.toStdString();
+    ui().reset();
+
+    TPedigree writable;
+    writable.setDBPedigreeID(fixtures::kHighestID);
+    TPedigree readOnly;
+    readOnly.setDBPedigreeID(fixtures::kHighestID);
+    readOnly.setIsReadOnlyPedigree(true);
+    const TScopedInstance<TPedigreeDBSource> libraryOf(otherSource);
+    struct Refused
+    {
+        const char *name;
+        const char *title; // nullptr: nothing told
+        std::function<void()> run;
     };
-    for (const auto &[name, run] : refused) {
-        SCOPED_TRACE(name);
+    const Refused refused[] = {
+        {"a log-on",
+         "Logging on",
+         [&] {
+             EXPECT_THROW(
+                 otherSource.LogUserIn(QStringLiteral("ed2"), QStringLiteral("WS-B"), QString()),
+                 TDatabaseHeldError);
+         }},
+        {"a log-off",
+         "Logging off",
+         [&] { EXPECT_THROW(otherSource.LogUserOff(78, QString()), TDatabaseHeldError); }},
+        {"a password",
+         "Changing password",
+         [&] {
+             EXPECT_FALSE(storePasswordHash(
+                 otherModule.PedigreeDBConnection, QStringLiteral("ed2"), QStringLiteral("x")));
+         }},
+        {"an action on a writable family",
+         "Recording the action",
+         [&] {
+             EXPECT_THROW(otherSource.recordUserAction(uaPrintPed, writable), TDatabaseHeldError);
+         }},
+        {"an action on a family opened read only",
+         nullptr,
+         [&] {
+             EXPECT_THROW(otherSource.recordUserAction(uaPrintPed, readOnly), TDatabaseHeldError);
+         }},
+    };
+    for (const Refused &r : refused) {
+        SCOPED_TRACE(r.name);
         ui().answerMessage(mrOk);
-        EXPECT_THROW(run(), TDatabaseError);
+        r.run();
+        if (!r.title) {
+            EXPECT_TRUE(ui().messages.empty());
+            ui().reset();
+            continue;
+        }
         ASSERT_EQ(ui().messages.size(), 1u);
-        EXPECT_TRUE(ui().messages[0].content.contains(
-            heldBy
-            + QStringLiteral(". The database is one file: nothing can be written to it "
-                             "until that checkpoint is posted or cleared.")))
-            << ui().messages[0].content.toStdString();
+        EXPECT_EQ(ui().messages[0].title, QString::fromLatin1(r.title));
+        EXPECT_EQ(ui().messages[0].instruction, heldBy + QLatin1Char('.'));
+        EXPECT_EQ(ui().messages[0].content, nothingWritten);
         ui().reset();
     }
+    EXPECT_EQ(otherReads(QStringLiteral("SELECT COUNT(*) FROM UserActionLog WHERE PedigreeID=%1")
+                             .arg(fixtures::kHighestID))
+                  .toInt(),
+              0);
 
     logOnAs(QStringLiteral("adm1"), 77);
     fSource->ClearCheckPoint(fPedigree);

@@ -989,11 +989,14 @@ TEST_F(CheckPointActions, ReportsPrintsPicturesExportsAndARiskCalculationAreMade
     readsinside::expectReadsMadeInsideACheckPoint(window(), source());
 }
 
-// When the database itself ends the check-point's transaction (here the file is full), the user
-// is told at once that nothing since it was kept, and the window shows the family as stored, as
-// a second connection reads it, with no check-point and an empty history; nothing is stored
-// outside a transaction meanwhile. The end is found by the append that fills the file, or by the
-// next edit after a statement that filled it unseen: that edit is not stored.
+// When the database itself ends the check-point's transaction (here the file is full) in the
+// window as the program shows it, the user is told at once that nothing since it was kept, and
+// the window, still open, shows the family as stored at the next turn of its event loop, as a
+// second connection reads it, with no check-point, an empty history and the family locked for
+// us again; nothing is stored outside a transaction meanwhile. The end is found by the append
+// that fills the file, or by the next edit after a statement that filled it unseen: that edit
+// is not stored. An edit tried before the family is shown as stored is refused with words and
+// not drawn; one made after it is stored at once.
 TEST_F(CheckPointActions, ACheckPointTheDatabaseEndsIsToldAndTheFamilyShownAsStored)
 {
     TDataConnection &connection = PedigreeDataModule()->PedigreeDBConnection;
@@ -1014,6 +1017,24 @@ TEST_F(CheckPointActions, ACheckPointTheDatabaseEndsIsToldAndTheFamilyShownAsSto
         ASSERT_TRUE(pragma.exec(QStringLiteral("PRAGMA page_count")) && pragma.next());
         const QString pages = full ? pragma.value(0).toString() : QStringLiteral("1073741823");
         ASSERT_TRUE(pragma.exec(QStringLiteral("PRAGMA max_page_count = ") + pages));
+    };
+    const auto individualsStored = [this] {
+        return scalar(QStringLiteral("SELECT COUNT(*) FROM Individuals WHERE PedigreeID=%1")
+                          .arg(fPedigreeID))
+            .toInt();
+    };
+    // A daughter of 10013 and her partner 10017, added from the window.
+    const auto addDaughter = [] {
+        TPedigree &shown = family();
+        shown.clearSelections();
+        bool add = false;
+        for (int i = 0; i < shown.numSymbols(); ++i)
+            if (const QString id = shown.getSymbol(i)->getDBID(PedigreeDB);
+                id == QLatin1String("10013") || id == QLatin1String("10017")) {
+                shown.selectSymbol(i, add);
+                add = true;
+            }
+        window().AddDauActionExecute(Qt::NoModifier);
     };
     TFreshInstance<TLineUpFirst, IMatchGenerationsForm> lineUp;
     TFreshInstance<TFindPedigreePrompt> prompt(
@@ -1046,56 +1067,88 @@ TEST_F(CheckPointActions, ACheckPointTheDatabaseEndsIsToldAndTheFamilyShownAsSto
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        // The family as a reload shows it, with its places as read.
-        window().ResetROActionExecute();
-        undoManager()->startAgain();
-        const std::string stored = asText(withoutTheActionLog(everyTableSeenElsewhere()));
-        std::map<QString, std::pair<int, int>> placesStored;
-        for (int i = 0; i < family().numSymbols(); ++i)
-            placesStored[family().getSymbol(i)->getDBID(PedigreeDB)] = {
-                family().getSymbol(i)->col(), family().getSymbol(i)->row()};
-        ASSERT_NO_FATAL_FAILURE(createCheckPoint());
-        writeMark();
-        editWithHistory();
-        ASSERT_NO_FATAL_FAILURE(fileFull(true));
-        for (int i = 0; i < 8; ++i)
+        scriptedPresenter().reset();
+        bool shown = false;
+        const auto inTheWindow = [&] {
+            shown = true;
+            undoManager()->startAgain();
+            const std::string stored = asText(withoutTheActionLog(everyTableSeenElsewhere()));
+            const int people = individualsStored();
+            // The family as the window shows it, with its places as read.
+            std::map<QString, std::pair<int, int>> placesStored;
+            for (int i = 0; i < family().numSymbols(); ++i)
+                placesStored[family().getSymbol(i)->getDBID(PedigreeDB)] = {
+                    family().getSymbol(i)->col(), family().getSymbol(i)->row()};
+            EXPECT_EQ(std::size_t(people), placesStored.size());
+            ASSERT_NO_FATAL_FAILURE(createCheckPoint());
+            writeMark();
+            editWithHistory();
+            ASSERT_NO_FATAL_FAILURE(fileFull(true));
+            for (int i = 0; i < 8; ++i)
+                scriptedPresenter().answerMessage(mrOk);
+            fProgress.calls = 0;
+
+            c.endIt();
+
+            int told = 0;
+            for (const TMessageRequest &message : scriptedPresenter().messages)
+                told += message.title == QLatin1String("Checkpoint ended")
+                        && message.instruction
+                               == QLatin1String("The database ended the checkpoint: nothing "
+                                                "since the checkpoint was kept.");
+            EXPECT_EQ(told, 1);
+            EXPECT_FALSE(source().PedigreeIsCheckPointed());
+            EXPECT_FALSE(connection.transactionOpen());
+            EXPECT_EQ(connection.dialect()->transactionStands(connection.database()), false);
+            EXPECT_TRUE(family().IsReadOnlyPedigree()) << "nothing more is written from it";
+            EXPECT_EQ(asText(withoutTheActionLog(everyTableSeenElsewhere())), stored);
+            EXPECT_FALSE(markStored());
+            ASSERT_NO_FATAL_FAILURE(fileFull(false));
+            scriptedPresenter().reset();
+
+            // Before the window has shown the family as stored, an edit is refused with words.
+            const int drawn = family().numSymbols();
             scriptedPresenter().answerMessage(mrOk);
+            addDaughter();
+            EXPECT_EQ(family().numSymbols(), drawn) << "nothing only drawn";
+            ASSERT_EQ(scriptedPresenter().messages.size(), 1u);
+            EXPECT_EQ(scriptedPresenter().messages[0].title, QStringLiteral("Checkpoint ended"));
+            EXPECT_EQ(scriptedPresenter().messages[0].instruction,
+                      QStringLiteral("The pedigree is about to be shown as it is stored, so "
+                                     "this change was not kept."));
+            EXPECT_EQ(individualsStored(), people);
+            scriptedPresenter().reset();
 
-        c.endIt();
+            // At the next turn of the window's event loop the family is shown as stored.
+            QCoreApplication::sendPostedEvents();
+            expectReloaded();
+            EXPECT_TRUE(scriptedPresenter().messages.empty());
+            // The places the check-point's edit gave are gone with it.
+            EXPECT_EQ(std::size_t(family().numSymbols()), placesStored.size());
+            for (int i = 0; i < family().numSymbols(); ++i) {
+                const TSymbol *symbol = family().getSymbol(i);
+                EXPECT_EQ(std::make_pair(symbol->col(), symbol->row()),
+                          placesStored[symbol->getDBID(PedigreeDB)]);
+            }
 
-        int told = 0;
-        for (const TMessageRequest &message : scriptedPresenter().messages)
-            told += message.title == QLatin1String("Checkpoint ended")
-                    && message.instruction
-                           == QLatin1String("The database ended the checkpoint: nothing since "
-                                            "the checkpoint was kept.");
-        EXPECT_EQ(told, 1);
-        EXPECT_FALSE(source().PedigreeIsCheckPointed());
-        EXPECT_FALSE(connection.transactionOpen());
-        EXPECT_EQ(connection.dialect()->transactionStands(connection.database()), false);
-        EXPECT_TRUE(family().IsReadOnlyPedigree()) << "nothing more is written from it";
-        EXPECT_EQ(asText(withoutTheActionLog(everyTableSeenElsewhere())), stored);
-        EXPECT_FALSE(markStored());
-        ASSERT_NO_FATAL_FAILURE(fileFull(false));
-        scriptedPresenter().reset();
-
-        // Once the edit or append has ended, the family is shown as stored.
-        QCoreApplication::sendPostedEvents();
-        expectReloaded();
+            // From now on an edit is stored as it is made.
+            addDaughter();
+            EXPECT_EQ(individualsStored(), people + 1);
+            EXPECT_EQ(family().numSymbols(), people + 1);
+            for (const TMessageRequest &message : scriptedPresenter().messages)
+                ADD_FAILURE() << message.title.toStdString() << ": "
+                              << message.instruction.toStdString();
+            scriptedPresenter().reset();
+        };
+        scriptedPresenter().answerModal([&inTheWindow](QDialog &) {
+            inTheWindow();
+            return int(mrOk);
+        });
+        int32_t type = 601;
+        ::showFamily(&type, "10", "", "", "", nullptr);
+        EXPECT_TRUE(shown);
         EXPECT_TRUE(scriptedPresenter().messages.empty());
-        // The places the check-point's edit gave are gone with it.
-        ASSERT_EQ(std::size_t(family().numSymbols()), placesStored.size());
-        for (int i = 0; i < family().numSymbols(); ++i) {
-            const TSymbol *shown = family().getSymbol(i);
-            EXPECT_EQ(std::make_pair(shown->col(), shown->row()),
-                      placesStored[shown->getDBID(PedigreeDB)]);
-        }
-
-        // From now on an edit is stored as it is made.
-        editWithHistory();
-        EXPECT_NE(asText(withoutTheActionLog(everyTableSeenElsewhere())), stored);
-        EXPECT_TRUE(scriptedPresenter().messages.empty());
-        scriptedPresenter().reset();
+        EXPECT_EQ(isInUse(), int(ltNone)) << "released as the window closed";
     }
 }
 

@@ -197,6 +197,20 @@ void logInOrInvalidate(TUserDetails &user)
     }
 }
 
+/**
+ * logInOrInvalidate; false, the user not logged on, when another workstation's check-point
+ * holds the database, which the user has been told: the log-on may be tried again.
+ */
+bool loggedInUnlessHeld(TUserDetails &user)
+{
+    try {
+        logInOrInvalidate(user);
+        return true;
+    } catch (const TDatabaseHeldError &) {
+        return false;
+    }
+}
+
 } // namespace
 
 bool isLettersAndDigits(const QString &text)
@@ -398,11 +412,11 @@ bool logOnUser(bool &validUser, QString &userName, bool &cancelled, TLogOnRoute 
         validUser = validateUser(userName, password, route, adminFlag, cancelled);
         if (!validUser || cancelled)
             return false;
-        // A default password is changed first; a change given up goes on to the dialog.
-        if (password != passwords::defaultPassword() || forcedPasswordChange(user)) {
-            logInOrInvalidate(user);
+        // A default password is changed first; a change given up, or a log-on the database
+        // cannot take now, goes on to the dialog.
+        if ((password != passwords::defaultPassword() || forcedPasswordChange(user))
+            && loggedInUnlessHeld(user))
             return adminFlag;
-        }
         user.setIsValid(false);
         validUser = false;
         startName = userName;
@@ -439,7 +453,12 @@ bool logOnUser(bool &validUser, QString &userName, bool &cancelled, TLogOnRoute 
                     changePassword(user);
                 }
             }
-            logInOrInvalidate(user);
+            if (!loggedInUnlessHeld(user)) {
+                form.UserName = userName;
+                form.password.clear();
+                form.ShowError = false;
+                continue;
+            }
             validUser = true;
             break;
         }

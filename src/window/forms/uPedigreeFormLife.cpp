@@ -7,6 +7,7 @@
 #include "foundation/uBaseClasses.h"
 #include "foundation/uCanvas.h"
 #include "foundation/uMessageDialog.h"
+#include "foundation/uOpenPresentations.h"
 #include "foundation/uPresenter.h"
 #include "foundation/uSaveOptions.h"
 #include "foundation/uSettingsFiles.h"
@@ -320,7 +321,13 @@ int TPedigreeForm::showModalWindow()
         fEndModalShow = nullptr;
         return int(mrOk);
     });
-    const int result = presenter().execModal(frame);
+    int result = int(mrCancel);
+    {
+        // What waits for the messages and forms to close (the lock's tick, the family shown as
+        // stored) runs under the window itself, which stays open while the user works.
+        const TWorkingWindowShow working;
+        result = presenter().execModal(frame);
+    }
     // A show answered without the window being closed by the user closes it now.
     if (!closingDown)
         close();

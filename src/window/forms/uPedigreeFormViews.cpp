@@ -409,8 +409,10 @@ void TPedigreeForm::CheckPointPostActionExecute()
         return;
     }
     guardedCommand([this, db] {
-        // A post that failed took the check-point back: the family is shown as stored.
-        if (!db->PostFromCheckPoint() && !db->PedigreeIsCheckPointed())
+        // A post that failed took the check-point back: the family is shown as stored, unless
+        // the connection was lost with it and the family was left read only.
+        if (!db->PostFromCheckPoint() && !db->PedigreeIsCheckPointed()
+            && !PedigreeObject().Pedigree().IsReadOnlyPedigree())
             reloadFromDatabase();
     });
     repaintDrawing();

@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDeadlineTimer>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
@@ -24,6 +25,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QProcess>
 #include <QPushButton>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -33,6 +35,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <chrono>
 #include <deque>
 #include <functional>
 #include <iostream>
@@ -339,15 +342,22 @@ std::deque<TUserAtScreen::Step> firstLogOn()
 
 /**
  * The launcher after the first start of the fresh installation, its log-on done and shown; null
- * (with the failure noted) when the log-on did not go as a user's would.
+ * (with the failure noted) when the log-on did not go as a user's would. `beforeLogOn` runs
+ * when the log-on dialog is up, the databases made.
  */
-std::unique_ptr<TStartupForm> startedForTheFirstTime()
+std::unique_ptr<TStartupForm> startedForTheFirstTime(const std::function<void()> &beforeLogOn = {})
 {
     scriptedPresenter().answerMessage(int(mrCustomFirst)); // the manual: go on without it
     std::unique_ptr<TStartupForm> form;
     {
+        std::deque<TUserAtScreen::Step> steps = firstLogOn();
+        if (beforeLogOn)
+            steps.front().act = [beforeLogOn, logOn = steps.front().act](QWidget *dialog) {
+                beforeLogOn();
+                logOn(dialog);
+            };
         // Gone with the log-on: it must not take the next windows for ones it did not expect.
-        TUserAtScreen user(firstLogOn());
+        TUserAtScreen user(std::move(steps));
         form = std::make_unique<TStartupForm>();
         EXPECT_TRUE(user.done()) << qPrintable(user.unexpected.join(QLatin1Char('\n')));
         if (!user.done())
@@ -604,6 +614,218 @@ TEST_F(EndToEnd, SourceLettersReachTheirSourcesAndShiftPSavesTheDrawing)
     EXPECT_EQ(QImageReader(picture).format(), QByteArray("jpeg")) << qPrintable(picture);
     EXPECT_TRUE(form.isVisible());
     form.close();
+}
+
+/**
+ * The library host, a program of its own on the same installation, holding a check-point on
+ * the family of the number until it is let go.
+ */
+class THeldElsewhere
+{
+public:
+    explicit THeldElsewhere(const char *number)
+    {
+        fHost.setProcessChannelMode(QProcess::MergedChannels);
+        fHost.start(QStringLiteral(STIRPEX_HOST_FILE),
+                    {QStringLiteral(STIRPEX_FILE),
+                     QStringLiteral("--hold-checkpoint"),
+                     QString::fromLatin1(number)});
+    }
+    ~THeldElsewhere()
+    {
+        if (fHost.state() != QProcess::NotRunning) {
+            fHost.kill();
+            fHost.waitForFinished();
+        }
+    }
+    /** Whether the host holds the check-point, waiting as long as a loaded machine needs. */
+    bool held()
+    {
+        const QDeadlineTimer deadline(std::chrono::minutes(2));
+        while (!fOutput.contains("checkpoint held") && fHost.state() != QProcess::NotRunning
+               && !deadline.hasExpired()) {
+            fHost.waitForReadyRead(1000);
+            fOutput += fHost.readAll();
+        }
+        return fOutput.contains("checkpoint held: IsInUse 2");
+    }
+    /** Lets the check-point go: the host clears it and ends; whether it ended well. */
+    bool letGo()
+    {
+        fHost.write("\n");
+        fHost.closeWriteChannel();
+        const bool ended = fHost.waitForFinished(120000);
+        fOutput += fHost.readAll();
+        return ended && fHost.exitStatus() == QProcess::NormalExit && fHost.exitCode() == 0;
+    }
+    QString output() const { return QString::fromLocal8Bit(fOutput); }
+
+private:
+    QProcess fHost;
+    QByteArray fOutput;
+};
+
+/** A step that reads the message and presses OK; `told` gets what it said. */
+TUserAtScreen::Step toldThenOK(const char *title, QStringList &told)
+{
+    return {QString::fromLatin1(title), [&told](QWidget *message) {
+                told << describe(message);
+                click(message, QStringLiteral("OK"));
+            }};
+}
+
+/** "Load from Pedigree database": the family of the number found and opened, then closed. */
+std::deque<TUserAtScreen::Step> openedAndClosed(const QString &number, QStringList &told)
+{
+    return {
+        {QStringLiteral("TFindPedigreeForm"),
+         [number](QWidget *dialog) {
+             auto *box = dialog->findChild<QComboBox *>(QStringLiteral("PedNumCB"));
+             ASSERT_NE(box, nullptr);
+             box->setEditText(number);
+             click(dialog, QStringLiteral("FindBtn"));
+             // Pressed after this step: what OK tells comes up over the dialog, as the next step.
+             QTimer::singleShot(0, dialog, [dialog] { click(dialog, QStringLiteral("OKBtn")); });
+         }},
+        toldThenOK("Opening pedigree", told),
+        {QStringLiteral("TPedigreeForm"),
+         [](QWidget *window) { QTimer::singleShot(0, window, [window] { window->close(); }); }},
+    };
+}
+
+// While the library host, a program of its own, holds a check-point on the embedded file, this
+// workstation hears only that the database is held by that check-point, in those words and once
+// each: opening the held family (locked by its holder) or another one (read only), logging off,
+// a new user changing the default password at his first log-on (not changed: back at the log-on
+// dialog) and a log-on that would open its session (back at the dialog). Once the check-point is
+// cleared, the log-on goes through.
+TEST_F(EndToEnd, AnotherWorkstationsCheckPointIsToldInItsWordsAndTheLogOnIsTriedAgain)
+{
+    // A second user made as the administrator's copy, default password and all.
+    const auto copyAdministrator = [] {
+        const QString name = QStringLiteral("end-to-end write");
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+            db.setDatabaseName(commonFolder() + QStringLiteral("PedigreeDatabase.mdb"));
+            ASSERT_TRUE(db.open());
+            QSqlQuery q(db);
+            ASSERT_TRUE(q.exec(
+                QStringLiteral("CREATE TEMP TABLE Copied AS SELECT * FROM Users WHERE UserID = "
+                               "'admin'")));
+            ASSERT_TRUE(q.exec(QStringLiteral("UPDATE Copied SET UserID = 'ed2', Name = 'Ed'")));
+            ASSERT_TRUE(q.exec(QStringLiteral("INSERT INTO Users SELECT * FROM Copied")));
+        }
+        QSqlDatabase::removeDatabase(name);
+    };
+    std::unique_ptr<TStartupForm> form = startedForTheFirstTime(copyAdministrator);
+    ASSERT_NE(form, nullptr);
+    bool made = false;
+    {
+        TUserAtScreen newFamily(
+            newFamilyOfOne(QStringLiteral("6001"), QStringLiteral("Heron family"), made));
+        form->FormKeyUp(Qt::Key_N, Qt::NoModifier);
+        ASSERT_TRUE(newFamily.done()) << qPrintable(newFamily.unexpected.join(u'\n'));
+    }
+    ASSERT_TRUE(made);
+    const auto passwordOf = [](const char *user) {
+        TDatabaseLook look;
+        const QVariantList row =
+            look.row(QStringLiteral("SELECT Password FROM Users WHERE UserID = '%1'")
+                         .arg(QLatin1String(user)));
+        return row.isEmpty() ? QString() : row.first().toString();
+    };
+    const QString defaultHash = passwordOf("ed2");
+    ASSERT_FALSE(defaultHash.isEmpty());
+
+    THeldElsewhere holder("DEMO-1");
+    ASSERT_TRUE(holder.held()) << qPrintable(holder.output());
+    const QString heldBy = QStringLiteral("held by a checkpoint of GEDCOMuser on pedigree DEMO-1");
+
+    struct Opening
+    {
+        const char *number;
+        QString told;
+    };
+    const Opening openings[] = {
+        {"6001", heldBy},
+        {"DEMO-1", QStringLiteral("This pedigree is locked by GEDCOMuser")},
+    };
+    for (const Opening &opening : openings) {
+        SCOPED_TRACE(opening.number);
+        QStringList told;
+        TUserAtScreen user(openedAndClosed(QString::fromLatin1(opening.number), told));
+        form->FormKeyUp(Qt::Key_P, Qt::NoModifier);
+        EXPECT_TRUE(user.done());
+        EXPECT_TRUE(user.unexpected.isEmpty()) << qPrintable(user.unexpected.join(u'\n'));
+        ASSERT_EQ(told.size(), 1);
+        EXPECT_TRUE(told[0].contains(opening.told)) << qPrintable(told[0]);
+        EXPECT_TRUE(form->isVisible()) << "the start-up form is back";
+    }
+
+    // Logging off: the session's end cannot be written now.
+    {
+        QStringList told;
+        TUserAtScreen user({toldThenOK("Logging off", told)});
+        form->close();
+        form.reset();
+        EXPECT_TRUE(user.done());
+        EXPECT_TRUE(user.unexpected.isEmpty()) << qPrintable(user.unexpected.join(u'\n'));
+        ASSERT_EQ(told.size(), 1);
+        EXPECT_TRUE(told[0].contains(heldBy)) << qPrintable(told[0]);
+    }
+
+    // The next start: the new user's first log-on, then the administrator's; the dialog comes
+    // back after each refusal, and the last try comes after the check-point is cleared.
+    QStringList told;
+    bool letGo = false;
+    const auto logOnAs = [](const char *name, const char *password) {
+        return [name, password](QWidget *dialog) {
+            type(dialog, "UserNameEB", QString::fromLatin1(name));
+            type(dialog, "passWordEB", QString::fromLatin1(password));
+            click(dialog, QStringLiteral("OKBtn"));
+        };
+    };
+    TUserAtScreen user({
+        {QStringLiteral("TPassWrdForm"), logOnAs("ed2", "tinkerel")},
+        {QStringLiteral("Checking user permissions"),
+         [](QWidget *m) { click(m, QStringLiteral("OK")); }},
+        {QStringLiteral("TChangePasswordForm"),
+         [](QWidget *dialog) {
+             type(dialog, "Password1", QStringLiteral("Heron4Marsh"));
+             type(dialog, "Password2", QStringLiteral("Heron4Marsh"));
+             click(dialog, QStringLiteral("OKBtn"));
+         }},
+        toldThenOK("Changing password", told),
+        {QStringLiteral("TPassWrdForm"), logOnAs("admin", "Wren7Harbour")},
+        toldThenOK("Logging on", told),
+        {QStringLiteral("TPassWrdForm"),
+         [&](QWidget *dialog) {
+             letGo = holder.letGo();
+             logOnAs("admin", "Wren7Harbour")(dialog);
+         }},
+    });
+    TStartupForm restarted;
+    EXPECT_TRUE(user.done()) << qPrintable(user.unexpected.join(u'\n'));
+    EXPECT_TRUE(user.unexpected.isEmpty()) << qPrintable(user.unexpected.join(u'\n'));
+    ASSERT_EQ(told.size(), 2);
+    for (const QString &message : told)
+        EXPECT_TRUE(message.contains(heldBy)) << qPrintable(message);
+    EXPECT_TRUE(letGo) << qPrintable(holder.output());
+    EXPECT_TRUE(restarted.validUser);
+    EXPECT_EQ(restarted.userName(), QStringLiteral("admin"));
+    EXPECT_EQ(passwordOf("ed2"), defaultHash) << "the password was not changed";
+    {
+        TDatabaseLook look;
+        EXPECT_EQ(look.count(QStringLiteral("SELECT COUNT(*) FROM UserSessionLog WHERE UserID = "
+                                            "'ed2'")),
+                  0);
+        EXPECT_EQ(look.count(QStringLiteral("SELECT IsInUse FROM Pedigrees WHERE "
+                                            "UserPedigreeID = 'DEMO-1'")),
+                  0)
+            << "the holder cleared its check-point";
+    }
+    restarted.show();
+    restarted.close();
 }
 
 #ifdef STIRPEX_BESIDE_PLUGIN_FILE

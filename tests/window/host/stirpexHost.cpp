@@ -27,6 +27,11 @@
 // With --risk wijnen|mmr <number> [<index>] it loads the stored family of that number, runs the
 // Wijnen model or the mismatch-repair predictions for the individual at the list index (without
 // one, the individual the risk models choose) and prints the result lines.
+// With --hold-checkpoint <number> it shows the stored family of that number, creates a
+// check-point on it and turns the first individual's proband mark inside it, prints "checkpoint
+// held" and holds it until a line comes on standard input; then it clears the check-point and
+// the window closes. Another workstation on the same database meanwhile meets the check-point.
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QByteArray>
@@ -38,6 +43,7 @@
 #include <QLibrary>
 #include <QMenu>
 #include <QMetaType>
+#include <QSocketNotifier>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -46,6 +52,8 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWidget>
+
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -719,6 +727,89 @@ int riskCommand(QLibrary &library, int argc, char **argv)
 
 // ---- end of --risk ----
 
+// ---- --hold-checkpoint <number> ----
+
+/**
+ * The stored family of the number in the pedigree window, a check-point created on it and the
+ * first individual's proband mark turned inside it, so that it has written; then "checkpoint
+ * held" and the family's lock as the database holds it are printed, and the check-point is held
+ * until a line comes on standard input. Then it is cleared and the window closes. The
+ * library's messages meanwhile are answered OK, as a user at the screen would. The failures of
+ * the command, or -1 when the arguments do not ask for it.
+ */
+int holdCheckPointCommand(QLibrary &library, QSqlDatabase &db, int argc, char **argv)
+{
+    if (argc < 3 || std::strcmp(argv[2], "--hold-checkpoint") != 0)
+        return -1;
+    if (argc < 4) {
+        std::fprintf(stderr, "--hold-checkpoint takes the family's number\n");
+        return 1;
+    }
+    auto show = resolve<TShowFamily>(library, "showFamily");
+    if (!show)
+        return 1;
+    QTimer answering;
+    QObject::connect(&answering, &QTimer::timeout, [] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (!modal || modal->inherits("TPedigreeForm"))
+            return;
+        for (QAbstractButton *button : modal->findChildren<QAbstractButton *>())
+            if (button->text().remove(QLatin1Char('&')) == QLatin1String("OK")) {
+                button->click();
+                return;
+            }
+    });
+    answering.start(50);
+    QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
+    input.setEnabled(false);
+    QWidget *held = nullptr;
+    const auto trigger = [&held](const char *name) {
+        QAction *action = held->findChild<QAction *>(QLatin1String(name));
+        if (action)
+            action->trigger();
+        return action != nullptr;
+    };
+    QObject::connect(&input, &QSocketNotifier::activated, [&] {
+        input.setEnabled(false);
+        char line[256];
+        if (::read(STDIN_FILENO, line, sizeof line) < 0)
+            std::fprintf(stderr, "standard input could not be read\n");
+        trigger("CheckPointClearAction");
+        held->close();
+    });
+    QObject waiting;
+    bool holding = false;
+    std::function<void()> hold = [&] {
+        for (QWidget *window : QApplication::topLevelWidgets())
+            if (window->inherits("TPedigreeForm") && window->isVisible()) {
+                held = window;
+                QMetaObject::invokeMethod(window, "selectIndividual", Q_ARG(int, 0));
+                holding = trigger("CheckPointStartAction") && trigger("ProbandAction");
+                const QVariant lock = scalar(db,
+                                             QStringLiteral("SELECT IsInUse FROM Pedigrees WHERE "
+                                                            "UserPedigreeID='%1'")
+                                                 .arg(QString::fromLocal8Bit(argv[3])));
+                std::printf(
+                    "checkpoint %s: IsInUse %d\n", holding ? "held" : "not made", lock.toInt());
+                std::fflush(stdout);
+                if (holding)
+                    input.setEnabled(true);
+                else
+                    window->close();
+                return;
+            }
+        // The window is not up yet: the family is still loading.
+        QTimer::singleShot(200, &waiting, hold);
+    };
+    QTimer::singleShot(0, &waiting, hold);
+    int32_t type = 601;
+    show(&type, argv[3], "", "", "", nullptr);
+    std::printf("showFamily 601 with a checkpoint held: closed\n");
+    return holding ? 0 : 1;
+}
+
+// ---- end of --hold-checkpoint ----
+
 // ---- --haplotypes ----
 
 /**
@@ -880,7 +971,7 @@ int main(int argc, char **argv)
             "--haplotypes general|nocrossover|recessive|dominant|merlin "
             "<number> [--select <index>] | --markers | --tests | --sql-copy | --match-ethnicity|"
             "--match-manifestation <name> [<code> <code system>] | --load <code> [<number>] | "
-            "--risk wijnen|mmr <number> [<index>]]\n");
+            "--risk wijnen|mmr <number> [<index>] | --hold-checkpoint <number>]\n");
         return 2;
     }
     const bool showWindow = argc > 2 && std::strcmp(argv[2], "--show") == 0;
@@ -978,6 +1069,8 @@ int main(int argc, char **argv)
         else if (const int r = loadCommand(library, argc, argv); r >= 0)
             failures += r;
         else if (const int r = riskCommand(library, argc, argv); r >= 0)
+            failures += r;
+        else if (const int r = holdCheckPointCommand(library, db, argc, argv); r >= 0)
             failures += r;
         else
             failures += writeFamilyAsPNG(library, db);

@@ -1,6 +1,7 @@
 #include "TWindowOnServer.h"
 #include "TPauseRecorder.h"
 #include "model/TFakeModelForms.h"
+#include "TMessagesTold.h"
 #include "TRecordingCanvas.h"
 #include "TScriptedPresenter.h"
 #include "database/uBoundQueryModel.h"
@@ -112,14 +113,7 @@ public:
         }
     }
     /** The messages told, one a line. */
-    static QString told()
-    {
-        QStringList lines;
-        for (const TMessageRequest &message : scriptedPresenter().messages)
-            lines << message.title + QStringLiteral(" / ") + message.instruction
-                         + QStringLiteral(" / ") + message.content;
-        return lines.join(QLatin1Char('\n'));
-    }
+    static QString told() { return messagesTold(); }
     /** The family in the window, individual by individual: what an edit may change. */
     QStringList family()
     {
