@@ -54,7 +54,8 @@ const QString kCheckPointRefusal = QStringLiteral("The pedigree window holds a c
 const QString kCheckPointEnded =
     QStringLiteral("The database ended the checkpoint: nothing since the checkpoint was kept.");
 const QString kCheckPointLost =
-    QStringLiteral("The connection to the database was lost, and the checkpoint with it.");
+    QStringLiteral("The connection to the database was lost: nothing since the checkpoint was "
+                   "kept.");
 
 } // namespace
 

@@ -47,9 +47,6 @@ const QString kLockSessionColumn = QStringLiteral("LockSession");
 const QString kNothingWrittenBesideCheckPoint =
     QStringLiteral("The database is one file: nothing can be written to it until that "
                    "checkpoint is posted or cleared.");
-const QString kConnectionLostAtCheckPoint =
-    QStringLiteral("The connection to the database was lost: nothing since the checkpoint was "
-                   "kept.");
 const QString kReopenOnceReached = QStringLiteral("The pedigree stays read only. Close it, and "
                                                   "open it again once the database can be "
                                                   "reached.");
@@ -975,7 +972,7 @@ bool TPedigreeDBSource::PostFromCheckPoint()
         if (lost)
             leaveShownFamilyReadOnly(true);
         showMessageDialog(QStringLiteral("Posting changes"),
-                          lost ? kConnectionLostAtCheckPoint
+                          lost ? checkPointEndedText(true)
                                : QStringLiteral("The changes could not be posted: nothing since "
                                                 "the checkpoint was kept."),
                           lost ? kReopenOnceReached
@@ -1016,21 +1013,14 @@ void TPedigreeDBSource::endCheckPointTheDatabaseEnded()
     fHasCheckPoint = false;
     fHasBeenAccessed = false;
     leaveShownFamilyReadOnly(lost);
-    if (lost)
-        showMessageDialog(QStringLiteral("Checkpoint ended"),
-                          kConnectionLostAtCheckPoint,
-                          kReopenOnceReached,
-                          cbOK,
-                          0,
-                          tiWarning);
-    else
-        showMessageDialog(QStringLiteral("Checkpoint ended"),
-                          checkPointEndedText(),
-                          QStringLiteral("The pedigree is shown as it is stored. From now on each "
-                                         "change is stored as it is made."),
-                          cbOK,
-                          0,
-                          tiWarning);
+    showMessageDialog(QStringLiteral("Checkpoint ended"),
+                      checkPointEndedText(lost),
+                      lost ? kReopenOnceReached
+                           : QStringLiteral("The pedigree is shown as it is stored. From now on "
+                                            "each change is stored as it is made."),
+                      cbOK,
+                      0,
+                      tiWarning);
     clearPedigreeLock(LockedPedigreeID);
     if (const auto *hook = TScopedInstance<TCheckPointEndedHook>::installed();
         !lost && hook && hook->showFamilyAsStored)
